@@ -1,0 +1,85 @@
+#pragma once
+
+#include "browser.h"
+#include "scriptbridge.h"
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QUrl>
+#include <QWebEnginePage>
+
+class CefWidgetHandler;
+class QKeyEvent;
+class QMenu;
+class QWebEngineView;
+
+// The browser client: every browser a host widget creates, and every popup
+// its pages open, reports its events here. The client does the little work
+// that belongs to the browser itself (icon and title of popup windows, the
+// built-in error page, Escape and F12, the trimmed context menu, refused
+// drags, unknown schemes) and passes what the host cares about on through
+// CefWidgetHandler.
+//
+// Shared by the host widget and by each of its browsers' views, so a popup
+// outliving its host widget keeps a working client.
+class SimpleHandler : public QObject, public QEnableSharedFromThis<SimpleHandler>
+{
+    Q_OBJECT
+public:
+    SimpleHandler();
+    ~SimpleHandler() override;
+
+    // The most recently made client, or none once any client has gone.
+    static SimpleHandler *CurrentInstance();
+
+    // The host that hears of events; none detaches it (a host that goes away
+    // does so, and nothing reaches it afterwards).
+    void SetWidgetHandler(CefWidgetHandler *handler) { m_widgetHandler = handler; }
+    CefWidgetHandler *widgetHandler() const { return m_widgetHandler; }
+
+    // Makes a browser as a hidden child of parent at geometry (logical
+    // pixels) and starts loading url. It is reported through OnAfterCreated
+    // once the event loop runs again, like every other browser.
+    Browser CreateBrowser(QWidget *parent, const QRect &geometry, const QString &url);
+
+    QList<Browser> browserList() const { return m_browsers; }
+    QIcon windowIcon() const { return m_icon; }
+
+    // Engine events, in the engine's terms. Public so that the views and
+    // pages can report them.
+    void OnAfterCreated(Browser browser);
+    void OnBeforeClose(Browser browser);
+    void OnTitleChange(Browser browser, const QString &title);
+    void OnFullscreenModeChange(bool fullscreen);
+    void OnLoadStart(Browser browser, Frame frame, int transitionType);
+    void OnLoadEnd(Browser browser, Frame frame, int httpStatusCode);
+    void OnLoadError(Browser browser, Frame frame, int errorCode, const QString &errorText, const QString &failedUrl);
+    // Always false: keys are looked at, never consumed.
+    bool OnPreKeyEvent(Browser browser, const QKeyEvent &event);
+    bool OnProcessMessageReceived(Browser browser, Frame frame, const ProcessMessage &message);
+    void OnProtocolExecution(Browser browser, const QUrl &url, bool *allowOsExecution);
+    bool OnSetFocus();
+    void OnGotFocus();
+    void OnBeforeContextMenu(Browser browser, QMenu *menu);
+
+    static QString BuildDataUri(const QByteArray &body, const QString &mimeType);
+    static QString errorPageHtml(const QString &failedUrl, const QString &errorText, int errorCode);
+    static bool ChromeRuntimeActive();
+
+    // The top-level developer tools window of a browser, if open.
+    QWebEngineView *devToolsWindow(const Browser &browser) const;
+
+private:
+    BrowserView *makeView(QWidget *parent);
+    void wire(BrowserView *view);
+    QWebEnginePage *createPopup(QWebEnginePage::WebWindowType type);
+    void OpenDeveloperTools(const Browser &browser);
+    void SetNativeWindowTitle(const Browser &browser, const QString &title);
+
+    CefWidgetHandler *m_widgetHandler = nullptr;
+    QList<Browser> m_browsers;
+    QIcon m_icon;
+};
