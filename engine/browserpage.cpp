@@ -2,12 +2,16 @@
 
 #include "neterror.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QWebEngineDownloadItem>
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWidget>
@@ -51,6 +55,7 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     , m_dialogs(pageDialogs, pageDialogRefillMs)
     , m_consoleLog(this, consoleLines, consoleLineRefillMs)
     , m_refusalLog(this, refusalLines, refusalLineRefillMs)
+    , m_permissions(new PagePermissions(this, [this](int ms) { return hadUserGestureWithin(ms); }))
 {
     qRegisterMetaType<ProcessMessage>();
     connect(this, &QWebEnginePage::loadStarted, this, &BrowserPage::onLoadStarted);
@@ -88,6 +93,45 @@ void BrowserPage::stopLoading()
 void BrowserPage::noteDownloadStarted()
 {
     m_downloadStarted = true;
+    const bool burstBegins = !m_lastDownload.isValid() || m_lastDownload.elapsed() > downloadBurstGapMs;
+    m_lastDownload.start();
+    m_refusalLog.write(QtWarningMsg, "download refused, page", url().toString());
+    if (burstBegins)
+        emit downloadRefused();
+}
+
+void BrowserPage::requestClose()
+{
+    m_closeRequested = true;
+    triggerAction(QWebEnginePage::RequestClose);
+}
+
+void BrowserPage::saveDocument()
+{
+    m_saveRequested = url();
+    download(m_saveRequested, QFileInfo(m_saveRequested.path()).fileName());
+}
+
+bool BrowserPage::takeSaveDownload(QWebEngineDownloadItem *download)
+{
+    if (m_saveRequested.isEmpty() || download->url() != m_saveRequested)
+        return false;
+    m_saveRequested.clear();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QString name = download->downloadFileName();
+    if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name += QStringLiteral(".pdf");
+    const QString path = QFileDialog::getSaveFileName(view(), tr("Save PDF"), folder + QLatin1Char('/') + name,
+                                                      tr("PDF documents (*.pdf)"));
+    if (path.isEmpty()) {
+        download->cancel();
+        return true;
+    }
+    const QFileInfo target(path);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    download->accept();
+    return true;
 }
 
 void BrowserPage::runScriptIfAlive(const QString &code, const std::function<void(const QVariant &)> &done)
@@ -118,6 +162,15 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
 {
     if (isEngineScheme(url.scheme()))
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    // Only the launcher's own links show the launcher: a mail link, say,
+    // must not close the store. Nothing is handed to the system either.
+    if (!isLauncherLink(url)) {
+        m_refusalLog.write(QtWarningMsg, "link scheme not handled here, refused", url.toString());
+        m_refusedUrl = url;
+        if (m_loading)
+            m_abortedByUs = true;
+        return false;
+    }
     // Only the window's own page may show the launcher and close the window
     // by it: a frame or a popup may be anybody's.
     if (!isMainFrame || m_isPopup) {
@@ -132,6 +185,16 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         m_abortedByUs = true;
     emit protocolExecutionRequested(url);
     return false;
+}
+
+bool BrowserPage::isLauncherLink(const QUrl &url)
+{
+    return url.toString().startsWith(QLatin1String("vellora"));
+}
+
+bool BrowserPage::hadUserGestureWithin(int ms) const
+{
+    return m_userGesture.isValid() && m_userGesture.elapsed() <= ms;
 }
 
 void BrowserPage::noteUserGesture()
@@ -178,6 +241,10 @@ void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg
 
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
+    // Once the window is closing, the only confirm the engine still asks is
+    // whether to leave the page: it may not keep the window.
+    if (m_closeRequested)
+        return true;
     return runDialog(PageDialog::Confirm, securityOrigin, msg, QString(), nullptr) == PageDialog::Accepted;
 }
 
@@ -215,6 +282,7 @@ PageDialog::Answer BrowserPage::runDialog(PageDialog::Kind kind, const QUrl &sec
 void BrowserPage::onLoadStarted()
 {
     ++m_generation;
+    m_showsPdf = false;
     m_loading = true;
     m_committed = false;
     m_abortedByUs = false;
@@ -232,6 +300,7 @@ void BrowserPage::onLoadFinished(bool ok)
     m_loading = false;
     if (ok) {
         m_failedEntries.remove(history()->currentItemIndex());
+        noteContentType(m_generation);
         emit loadEnded(200);
         return;
     }
@@ -243,6 +312,14 @@ void BrowserPage::onLoadFinished(bool ok)
         emit loadAborted();
     else
         classifyUncommittedFailure(m_generation, requestedUrl());
+}
+
+void BrowserPage::noteContentType(quint64 generation)
+{
+    runScriptIfAlive(QStringLiteral("document.contentType"), [this, generation](const QVariant &type) {
+        if (generation == m_generation)
+            m_showsPdf = type.toString() == QLatin1String("application/pdf");
+    });
 }
 
 void BrowserPage::classifyUncommittedFailure(quint64 generation, const QUrl &target)

@@ -2,6 +2,7 @@
 
 #include "pagedialog.h"
 #include "pagelog.h"
+#include "pagepermissions.h"
 #include "ratebudget.h"
 #include "scriptbridge.h"
 
@@ -10,6 +11,8 @@
 #include <QSharedPointer>
 #include <QUrl>
 #include <QWebEnginePage>
+
+class QWebEngineDownloadItem;
 
 #include <functional>
 
@@ -20,7 +23,9 @@
 //    we refused, and only the first two are failures;
 //  - refuses every navigation to a scheme the engine does not handle, so the
 //    operating system is never asked to open it; only the main frame of a
-//    window's own page passes such a request on;
+//    window's own page passes the launcher's own links on;
+//  - answers its user's permission requests at once (PagePermissions);
+//  - closes as a tab does, with its unload handlers, and saves its PDF;
 //  - hands window creation to whoever set a window factory, for popups a
 //    user asked for and a few more;
 //  - shows the page's dialogs without trapping the user in them, and stops
@@ -51,6 +56,9 @@ public:
     // The program's own lines about what it refused a page.
     static constexpr int refusalLines = 5;
     static constexpr int refusalLineRefillMs = 10000;
+    // Downloads the page starts within this much of each other are one
+    // burst, and the user hears of a burst once.
+    static constexpr int downloadBurstGapMs = 5000;
 
     explicit BrowserPage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
@@ -59,15 +67,33 @@ public:
 
     // Stops loading; the load ends as aborted, not as a failure.
     void stopLoading();
+    // A download the page started, which the program does not take.
     void noteDownloadStarted();
+    bool isRendererAlive() const { return m_rendererAlive; }
+    PagePermissions *permissions() const { return m_permissions; }
+
+    // Closes the page as a browser closes a tab: its beforeunload and unload
+    // handlers run, with no prompt (the answer is always to leave), and
+    // windowCloseRequested follows.
+    void requestClose();
+
+    // The document is a PDF, shown by the engine's viewer.
+    bool showsPdf() const { return m_showsPdf; }
+    // Offers the user to save the document where they choose.
+    void saveDocument();
+    // Takes the download if it is the one saveDocument asked for.
+    bool takeSaveDownload(QWebEngineDownloadItem *download);
     // runJavaScript breaks for good on a page whose renderer is gone; this
     // does nothing then.
     void runScriptIfAlive(const QString &code, const std::function<void(const QVariant &)> &done = {});
 
     static bool isEngineScheme(const QString &scheme);
+    // Addresses of the launcher's own, which show the launcher.
+    static bool isLauncherLink(const QUrl &url);
 
     // The view saw its user click or press a key.
     void noteUserGesture();
+    bool hadUserGestureWithin(int ms) const;
 
     // History entries whose load failed: going back or forward to one would
     // only fail again (and bring the offline page back), so navigation skips
@@ -82,6 +108,8 @@ signals:
     void loadFailed(int errorCode, const QString &errorText, const QUrl &failedUrl);
     void loadAborted();
     void protocolExecutionRequested(const QUrl &url);
+    // The first download of a burst was refused.
+    void downloadRefused();
     void rendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
 
 protected:
@@ -98,6 +126,7 @@ private:
     void onLoadStarted();
     void onUrlChanged();
     void onLoadFinished(bool ok);
+    void noteContentType(quint64 generation);
     void classifyCommittedFailure(quint64 generation, const QUrl &target);
     void classifyUncommittedFailure(quint64 generation, const QUrl &target);
     void reportCommittedFailure(int errorCode, const QString &errorText, const QUrl &target);
@@ -114,6 +143,10 @@ private:
     bool m_abortedByUs = false;
     bool m_downloadStarted = false;
     bool m_rendererAlive = true;
+    bool m_closeRequested = false;
+    bool m_showsPdf = false;
+    QUrl m_saveRequested;
+    QElapsedTimer m_lastDownload;
     // History index -> the address that failed there.
     QHash<int, QUrl> m_failedEntries;
 
@@ -126,6 +159,7 @@ private:
     bool m_windowClosing = false;
     PageLog m_consoleLog;
     PageLog m_refusalLog;
+    PagePermissions *m_permissions;
 };
 
 Q_DECLARE_METATYPE(ProcessMessage)

@@ -29,9 +29,19 @@ const QHash<QString, int> &codes()
         {QStringLiteral("ERR_ADDRESS_UNREACHABLE"), -109},
         {QStringLiteral("ERR_CONNECTION_TIMED_OUT"), -118},
         {QStringLiteral("ERR_NAME_RESOLUTION_FAILED"), -137},
+        {QStringLiteral("ERR_NETWORK_CHANGED"), -21},
+        {QStringLiteral("ERR_PROXY_CONNECTION_FAILED"), -130},
         {QStringLiteral("ERR_CERT_COMMON_NAME_INVALID"), -200},
         {QStringLiteral("ERR_CERT_DATE_INVALID"), -201},
         {QStringLiteral("ERR_CERT_AUTHORITY_INVALID"), -202},
+        {QStringLiteral("ERR_CERT_CONTAINS_ERRORS"), -203},
+        {QStringLiteral("ERR_CERT_REVOKED"), -206},
+        {QStringLiteral("ERR_CERT_INVALID"), -207},
+        {QStringLiteral("ERR_CERT_WEAK_SIGNATURE_ALGORITHM"), -208},
+        {QStringLiteral("ERR_CERT_WEAK_KEY"), -211},
+        {QStringLiteral("ERR_CERT_VALIDITY_TOO_LONG"), -213},
+        {QStringLiteral("ERR_CERTIFICATE_TRANSPARENCY_REQUIRED"), -214},
+        {QStringLiteral("ERR_SSL_OBSOLETE_VERSION"), -218},
         {QStringLiteral("ERR_INVALID_URL"), -300},
         {QStringLiteral("ERR_DISALLOWED_URL_SCHEME"), -301},
         {QStringLiteral("ERR_UNKNOWN_URL_SCHEME"), -302},
@@ -52,7 +62,22 @@ int codeForName(const QString &name)
     QString bare = name.trimmed();
     if (bare.startsWith(QLatin1String("net::")))
         bare = bare.mid(5);
+    if (bare.startsWith(QLatin1String("ERR_CERT")))
+        return codes().value(bare, CertInvalid);
     return codes().value(bare, Failed);
+}
+
+Kind kindOf(int code)
+{
+    // Chromium numbers its errors in ranges: -100s connection, -200s
+    // certificate, -800s name resolution.
+    if (code <= -200 && code > -300)
+        return Kind::Certificate;
+    const bool connection = code <= -100 && code > -200;
+    const bool nameResolution = code <= -800 && code > -900;
+    const bool timedOut = code == -7;
+    const bool networkChanged = code == -21;
+    return connection || nameResolution || timedOut || networkChanged ? Kind::Network : Kind::Page;
 }
 
 } // namespace NetError

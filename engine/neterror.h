@@ -11,7 +11,16 @@ constexpr int UnknownUrlScheme = -302; // ERR_UNKNOWN_URL_SCHEME
 // Not Chromium's: the page's renderer process died.
 constexpr int RendererGone = -1000;
 
-// "ERR_CONNECTION_REFUSED" -> -102; an unknown name gives Failed.
+// "ERR_CONNECTION_REFUSED" -> -102; an unknown certificate error gives
+// CertInvalid, any other unknown name Failed.
 int codeForName(const QString &name);
+
+constexpr int CertInvalid = -207;      // ERR_CERT_INVALID
+
+// What a failure tells the user: the network could not be reached, the
+// site's certificate is not trusted, or the page could not be shown for
+// some other reason (its renderer died, the response was broken).
+enum class Kind { Network, Certificate, Page };
+Kind kindOf(int code);
 
 } // namespace NetError

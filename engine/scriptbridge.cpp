@@ -12,10 +12,12 @@ const char *const senderScriptName = "tradory-bridge-sender";
 const char *const messageName = "msg_from_render";
 const char *const refreshFunction = "refresh";
 const char *const refreshResult = "Refresh Test";
+const char *const closeFunction = "close";
 
 namespace {
 
 const char callEvent[] = "tradory-bridge-call";
+const char closeEvent[] = "tradory-bridge-close";
 
 QString makeSecret()
 {
@@ -43,6 +45,11 @@ QString functionSource()
 {
     // What the page may have replaced by the time it calls the function
     // only breaks its own bridge; it is still taken first.
+    //
+    // The engine lets a script close only a window that script opened, or
+    // one with no history yet: a sign-in flow that ends with window.close()
+    // after a few pages would leave its window open on a finished page. The
+    // top frame's close also tells the browser side, which closes the window.
     return QStringLiteral(
                "(function () {\n"
                "  'use strict';\n"
@@ -51,23 +58,37 @@ QString functionSource()
                "  var PlainEvent = Event;\n"
                "  var result = %1;\n"
                "  window.%2 = function () { dispatch.call(target, new PlainEvent(%3)); return result; };\n"
+               "  if (window.top !== window) return;\n"
+               "  var close = window.close;\n"
+               "  window.close = function () { dispatch.call(target, new PlainEvent(%4)); return close.call(window); };\n"
                "})();\n")
-        .arg(jsString(QLatin1String(refreshResult)), QLatin1String(refreshFunction), jsString(QLatin1String(callEvent)));
+        .arg(jsString(QLatin1String(refreshResult)), QLatin1String(refreshFunction), jsString(QLatin1String(callEvent)),
+             jsString(QLatin1String(closeEvent)));
+}
+
+QString payloadFor(const char *function)
+{
+    const QJsonObject message{{QStringLiteral("name"), QLatin1String(messageName)},
+                              {QStringLiteral("args"), QJsonArray{QLatin1String(function)}}};
+    return marker() + QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
 QString senderSource()
 {
-    const QJsonObject message{{QStringLiteral("name"), QLatin1String(messageName)},
-                              {QStringLiteral("args"), QJsonArray{QLatin1String(refreshFunction)}}};
-    const QString payload = marker() + QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    // A frame's page can raise the close event in its own document: only
+    // the top frame's is passed on.
     return QStringLiteral(
                "(function () {\n"
                "  'use strict';\n"
                "  var post = console.log.bind(console);\n"
                "  var payload = %1;\n"
                "  document.addEventListener(%2, function () { post(payload); });\n"
+               "  if (window.top !== window) return;\n"
+               "  var closing = %3;\n"
+               "  document.addEventListener(%4, function () { post(closing); });\n"
                "})();\n")
-        .arg(jsString(payload), jsString(QLatin1String(callEvent)));
+        .arg(jsString(payloadFor(refreshFunction)), jsString(QLatin1String(callEvent)),
+             jsString(payloadFor(closeFunction)), jsString(QLatin1String(closeEvent)));
 }
 
 QWebEngineScript makeScript(const char *name, QWebEngineScript::ScriptWorldId world, const QString &source)

@@ -13,7 +13,8 @@ struct ProcessMessage {
 
 // The page script bridge: every frame of every document gets a function
 // window.refresh that returns "Refresh Test" and sends the message
-// "msg_from_render" with the argument "refresh" to the browser side.
+// "msg_from_render" with the argument "refresh" to the browser side. The top
+// frame's window.close() sends the same message with the argument "close".
 //
 // Transport: two injected scripts per frame. The function lives in the
 // page's own world and only raises a DOM event; a script in an isolated
@@ -37,6 +38,7 @@ extern const char *const senderScriptName; // "tradory-bridge-sender", the isola
 extern const char *const messageName;      // "msg_from_render"
 extern const char *const refreshFunction;  // "refresh"
 extern const char *const refreshResult;    // "Refresh Test"
+extern const char *const closeFunction;    // "close": the top frame called window.close()
 
 // Both scripts, for a profile's script collection.
 QList<QWebEngineScript> scripts();

@@ -1,6 +1,7 @@
 #include "simpleapp.h"
 
 #include "browserpage.h"
+#include "pagedefaults.h"
 #include "scriptbridge.h"
 
 #include <QDir>
@@ -66,18 +67,28 @@ QWebEngineProfile *SimpleApp::profile()
 void SimpleApp::configureProfile(QWebEngineProfile *profile)
 {
     // Downloads are not taken (nothing accepts them, so the engine cancels
-    // them); the page only learns that its load ended in one.
+    // them) but for a PDF its user asked to save; the page only learns that
+    // its load ended in one.
     connect(profile, &QWebEngineProfile::downloadRequested, this, [](QWebEngineDownloadItem *download) {
-        if (auto *page = qobject_cast<BrowserPage *>(download->page()))
+        auto *page = qobject_cast<BrowserPage *>(download->page());
+        if (page && !page->takeSaveDownload(download))
             page->noteDownloadStarted();
     });
     profile->setHttpUserAgent(m_settings.userAgent);
     if (!m_settings.acceptLanguage.isEmpty())
         profile->setHttpAcceptLanguage(m_settings.acceptLanguage);
     profile->scripts()->insert(ScriptBridge::scripts());
+    profile->scripts()->insert(PageDefaults::script());
     QWebEngineSettings *web = profile->settings();
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     // Network errors only commit (and so can be told from aborts) with it on.
     web->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
     web->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    // The engine's own PDF viewer is a plugin: without plugins a PDF is a
+    // download, which the program does not take.
+    web->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    web->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    // Writes, as a "copy code" button makes; reads stay refused (they also
+    // need JavascriptCanPaste).
+    web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
 }

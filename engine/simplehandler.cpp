@@ -7,6 +7,7 @@
 #include "launchermessages.h"
 #include "launchernotice.h"
 #include "neterror.h"
+#include "pagezoom.h"
 #include "popupplacement.h"
 #include "simpleapp.h"
 #include "vlauncher.h"
@@ -61,8 +62,11 @@ BrowserView *SimpleHandler::makeView(QWidget *parent)
 Browser SimpleHandler::CreateBrowser(QWidget *parent, const QRect &geometry, const QString &url)
 {
     BrowserView *view = makeView(parent);
-    view->hide();
+    // Shown before the load starts: a hidden view has no size, and the page
+    // would lay itself out for a 0x0 window. The host covers it until the
+    // page is there.
     view->setGeometry(geometry);
+    view->show();
     view->browserPage()->load(QUrl::fromUserInput(url));
     return Browser(view);
 }
@@ -109,10 +113,17 @@ void SimpleHandler::wire(BrowserView *view)
         bool allowOsExecution = false;
         OnProtocolExecution(browser, url, &allowOsExecution);
     });
-    connect(page, &QWebEnginePage::windowCloseRequested, view, [view]() {
+    connect(page, &QWebEnginePage::windowCloseRequested, view, [this, view, browser]() {
         if (view->isWindow())
             view->close();
+        else
+            emit closeRequested(browser, true);
     });
+    connect(page, &QWebEnginePage::urlChanged, this, [this, browser]() { emit navigationChanged(browser); });
+    connect(page->permissions(), &PagePermissions::pointerLocked, this,
+            [this, browser]() { emit noticeRequested(browser, PageNotice::PointerLocked, 0); });
+    connect(page, &BrowserPage::downloadRefused, this,
+            [this, browser]() { emit noticeRequested(browser, PageNotice::DownloadRefused, 0); });
 }
 
 namespace {
@@ -287,8 +298,20 @@ bool SimpleHandler::OnPreKeyEvent(Browser browser, const QKeyEvent &event)
     } else if (event.key() == Qt::Key_F12) {
         if (DevToolsSwitch::isOn())
             OpenDeveloperTools(browser);
+    } else {
+        zoom(browser, event);
     }
     return false;
+}
+
+void SimpleHandler::zoom(const Browser &browser, const QKeyEvent &event)
+{
+    BrowserPage *page = browser.page();
+    const PageZoom::Command command = PageZoom::commandFor(event);
+    if (!page || command == PageZoom::None)
+        return;
+    page->setZoomFactor(PageZoom::stepped(page->zoomFactor(), command));
+    emit noticeRequested(browser, PageNotice::Zoomed, qRound(page->zoomFactor() * 100));
 }
 
 void SimpleHandler::OpenDeveloperTools(const Browser &browser)
@@ -321,10 +344,20 @@ QWebEngineView *SimpleHandler::devToolsWindow(const Browser &browser) const
 
 bool SimpleHandler::OnProcessMessageReceived(Browser browser, Frame frame, const ProcessMessage &message)
 {
-    Q_UNUSED(browser)
     Q_UNUSED(frame)
     if (message.name != QLatin1String(ScriptBridge::messageName))
         return false;
+    if (message.arguments.value(0) == QLatin1String(ScriptBridge::closeFunction)) {
+        // Popups were opened by script, and the engine closes those itself.
+        // Not from inside the engine's call: closing may delete the page.
+        if (!browser.isPopup()) {
+            QTimer::singleShot(0, this, [this, browser]() {
+                if (browser)
+                    emit closeRequested(browser, false);
+            });
+        }
+        return true;
+    }
     if (message.arguments.value(0) != QLatin1String(ScriptBridge::refreshFunction))
         return false;
     if (!m_refreshBudget.take()) {
@@ -395,7 +428,21 @@ void SimpleHandler::OnBeforeContextMenu(Browser browser, QMenu *menu)
     // (labels are translated). This engine's menu has no Print entry.
     for (QWebEnginePage::WebAction action : unofferedMenuActions())
         menu->removeAction(page->action(action));
+    if (page->showsPdf())
+        offerSaving(page, menu);
     tidySeparators(menu);
+}
+
+void SimpleHandler::offerSaving(BrowserPage *page, QMenu *menu)
+{
+    // The engine's viewer has no save button of its own here.
+    QAction *save = new QAction(tr("Save PDF…"), menu);
+    const QPointer<BrowserPage> target(page);
+    connect(save, &QAction::triggered, this, [target]() {
+        if (target)
+            target->saveDocument();
+    });
+    menu->insertAction(menu->actions().value(0), save);
 }
 
 QList<QWebEnginePage::WebAction> SimpleHandler::unofferedMenuActions()

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+class BrowserPage;
 class CefWidgetHandler;
 class QKeyEvent;
 class QMenu;
@@ -32,6 +33,13 @@ class SimpleHandler : public QObject, public QEnableSharedFromThis<SimpleHandler
 {
     Q_OBJECT
 public:
+    // What the user is told over a browser's window.
+    enum class PageNotice {
+        PointerLocked,   // how to get the pointer back
+        DownloadRefused, // downloads are not taken here
+        Zoomed,          // the page's new zoom, in per cent
+    };
+
     SimpleHandler();
     ~SimpleHandler() override;
 
@@ -42,8 +50,9 @@ public:
     // does so, and nothing reaches it afterwards).
     void SetWidgetHandler(CefWidgetHandler *handler) { m_widgetHandler = handler; }
 
-    // Makes a browser as a hidden child of parent at geometry (logical
-    // pixels) and starts loading url. It is reported through OnAfterCreated
+    // Makes a browser as a child of parent at geometry (logical pixels),
+    // shown there for its page to have its size from the start, and starts
+    // loading url. It is reported through OnAfterCreated
     // once the event loop runs again, like every other browser.
     Browser CreateBrowser(QWidget *parent, const QRect &geometry, const QString &url);
 
@@ -82,6 +91,14 @@ signals:
     // A popup of this client's pages is gone and its window deleted: a
     // Browser that referred to it reads invalid by now.
     void popupClosed();
+    void noticeRequested(const Browser &browser, SimpleHandler::PageNotice notice, int value);
+    // A page that is not a popup asks for its window to close: by
+    // window.close(), or, with unloaded, once its unload handlers have run
+    // (after a close the host asked for, or one the engine allowed).
+    void closeRequested(const Browser &browser, bool unloaded);
+    // The page's address changed without a load of its own (a pushState, a
+    // link to an anchor) or with one: its history may have changed.
+    void navigationChanged(const Browser &browser);
 
 private:
     // BrowserViewClient
@@ -95,6 +112,8 @@ private:
     void wire(BrowserView *view);
     QWebEnginePage *createPopup(QWebEnginePage::WebWindowType type, const QPointer<BrowserView> &opener);
     void OpenDeveloperTools(const Browser &browser);
+    void zoom(const Browser &browser, const QKeyEvent &event);
+    void offerSaving(BrowserPage *page, QMenu *menu);
     // The top-level developer tools window of a browser, if open.
     QWebEngineView *devToolsWindow(const Browser &browser) const;
     void reportWhenPopupGone(const Browser &popup);

@@ -20,9 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, never linked: the platform plugins come with Qt GUI
 # (X11) and qtwayland5 (Wayland); pages need a font; the context menu speaks
-# the user's language with Qt's own catalogues.
+# the user's language with Qt's own catalogues; Chinese, Japanese and Korean
+# text and emoji need fonts of their own, in pages and in the title bar.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-liberation2 | fonts-freefont-ttf")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qtwayland5, qttranslations5-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qtwayland5, qttranslations5-l10n, fonts-noto-cjk, fonts-noto-color-emoji")
 # Files are root-owned with sane modes, whoever builds the package.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -2,10 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BrowserPage</name>
+    <message>
+        <source>Save PDF</source>
+        <translation>PDF speichern</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF-Dokumente (*.pdf)</translation>
+    </message>
+</context>
+<context>
     <name>CefWidget</name>
     <message>
         <source>Loading WebShop. Please wait...</source>
         <translation>WebShop wird geladen. Bitte warten...</translation>
+    </message>
+    <message>
+        <source>Press Esc to show your mouse pointer</source>
+        <translation>Drücken Sie Esc, um den Mauszeiger wieder anzuzeigen</translation>
+    </message>
+    <message>
+        <source>Downloads are not available here.</source>
+        <translation>Downloads sind hier nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Zoom: %1 %</source>
+        <translation>Zoom: %1 %</translation>
     </message>
 </context>
 <context>
@@ -109,6 +132,13 @@ Umgebung: VELLORA_CONFIG nennt die Konfigurationsdatei des Launchers
     <message>
         <source>Message from %1</source>
         <translation>Nachricht von %1</translation>
+    </message>
+</context>
+<context>
+    <name>SimpleHandler</name>
+    <message>
+        <source>Save PDF…</source>
+        <translation>PDF speichern…</translation>
     </message>
 </context>
 </TS>

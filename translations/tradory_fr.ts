@@ -2,10 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>BrowserPage</name>
+    <message>
+        <source>Save PDF</source>
+        <translation>Enregistrer le PDF</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>Documents PDF (*.pdf)</translation>
+    </message>
+</context>
+<context>
     <name>CefWidget</name>
     <message>
         <source>Loading WebShop. Please wait...</source>
         <translation>Chargement de la boutique. Veuillez patienter...</translation>
+    </message>
+    <message>
+        <source>Press Esc to show your mouse pointer</source>
+        <translation>Appuyez sur Échap pour afficher le pointeur de la souris</translation>
+    </message>
+    <message>
+        <source>Downloads are not available here.</source>
+        <translation>Les téléchargements ne sont pas disponibles ici.</translation>
+    </message>
+    <message>
+        <source>Zoom: %1 %</source>
+        <translation>Zoom : %1 %</translation>
     </message>
 </context>
 <context>
@@ -109,6 +132,13 @@ Environnement : VELLORA_CONFIG désigne le fichier de configuration du lanceur
     <message>
         <source>Message from %1</source>
         <translation>Message de %1</translation>
+    </message>
+</context>
+<context>
+    <name>SimpleHandler</name>
+    <message>
+        <source>Save PDF…</source>
+        <translation>Enregistrer le PDF…</translation>
     </message>
 </context>
 </TS>

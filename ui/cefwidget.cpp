@@ -3,9 +3,11 @@
 #include "giflabel.h"
 #include "language.h"
 #include "launchermessages.h"
+#include "browserpage.h"
 #include "launchernotice.h"
-#include "simplehandler.h"
+#include "neterror.h"
 #include "startengine.h"
+#include "toast.h"
 #include "vlauncher.h"
 #include "windowfront.h"
 
@@ -53,6 +55,9 @@ CefWidget::CefWidget(QWidget *parent)
             emit updateUI();
         }
     });
+    connect(m_handler.data(), &SimpleHandler::navigationChanged, this, &CefWidget::navigationChanged);
+    connect(m_handler.data(), &SimpleHandler::noticeRequested, this, &CefWidget::showPageNotice);
+    connect(m_handler.data(), &SimpleHandler::closeRequested, this, &CefWidget::pageAsksToClose);
 
     m_offlineTimer = new QTimer(this);
     m_offlineTimer->setObjectName(QStringLiteral("offlineTimer"));
@@ -172,6 +177,7 @@ void CefWidget::createBrowser()
 {
     qInfo("[Tradory] browser create start");
     m_ownBrowser = m_handler->CreateBrowser(this, browserLogicalRect(size(), devicePixelRatioF()), startAddress());
+    m_loadingPanel->raise();
     if (m_loginPage)
         m_retryTimer->start();
     showLoading();
@@ -189,8 +195,8 @@ QWidget *CefWidget::ownBrowserWindow() const
 void CefWidget::showLoading()
 {
     m_pageLoaded = false;
-    if (QWidget *window = ownBrowserWindow())
-        window->hide();
+    // The page stays shown under the overlay: hidden, it would lose its size.
+    m_loadingPanel->raise();
     m_loadingPanel->show();
     m_loadingGif->show();
     m_loadingLabel->show();
@@ -199,8 +205,10 @@ void CefWidget::showLoading()
 
 void CefWidget::placeBrowserWindow()
 {
+    // Also while the page loads under the overlay: it lays itself out for
+    // the size it has.
     QWidget *window = ownBrowserWindow();
-    if (!m_pageLoaded || !window)
+    if (!window)
         return;
     window->setGeometry(browserLogicalRect(size(), devicePixelRatioF()));
 }
@@ -211,17 +219,34 @@ void CefWidget::nudgeSize()
     resize(width() - 1, height() - 1);
 }
 
-QString CefWidget::offlinePageUrl() const
+QString CefWidget::offlinePageUrl(const QString &reason) const
 {
     QUrl url = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/www/offline_cef.html"));
-    url.setQuery(QStringLiteral("location=%1&lang=%2")
-                     .arg(QStringLiteral("cefBrowser"), Language::instance()->getCurrentLD().at(2)));
+    QString query = QStringLiteral("location=%1&lang=%2")
+                        .arg(QStringLiteral("cefBrowser"), Language::instance()->getCurrentLD().at(2));
+    // The network is what the page says by default.
+    if (reason != QLatin1String("network"))
+        query += QStringLiteral("&reason=") + reason;
+    url.setQuery(query);
     return url.toString(QUrl::FullyEncoded);
 }
 
-void CefWidget::loadOfflinePage(const Frame &frame)
+QString CefWidget::offlineReasonFor(int errorCode)
 {
-    frame.LoadURL(offlinePageUrl());
+    switch (NetError::kindOf(errorCode)) {
+    case NetError::Kind::Certificate:
+        return QStringLiteral("certificate");
+    case NetError::Kind::Page:
+        return QStringLiteral("page");
+    case NetError::Kind::Network:
+        break;
+    }
+    return QStringLiteral("network");
+}
+
+void CefWidget::loadOfflinePage(const Frame &frame, const QString &reason)
+{
+    frame.LoadURL(offlinePageUrl(reason));
 }
 
 void CefWidget::goBack()
@@ -336,7 +361,7 @@ void CefWidget::OnLoadError(Browser, Frame frame, int errorCode, const QString &
             return;
         }
     }
-    loadOfflinePage(frame);
+    loadOfflinePage(frame, offlineReasonFor(errorCode));
 }
 
 void CefWidget::OnAfterCreated(Browser created)
@@ -366,6 +391,64 @@ void CefWidget::OnGotFocus()
 
 void CefWidget::OnProtocolExecution()
 {
+    if (QWidget *parent = parentWidget())
+        parent->close();
+}
+
+void CefWidget::showPageNotice(const Browser &shown, SimpleHandler::PageNotice notice, int value)
+{
+    QString text;
+    switch (notice) {
+    case SimpleHandler::PageNotice::PointerLocked:
+        text = tr("Press Esc to show your mouse pointer");
+        break;
+    case SimpleHandler::PageNotice::DownloadRefused:
+        text = tr("Downloads are not available here.");
+        break;
+    case SimpleHandler::PageNotice::Zoomed:
+        text = tr("Zoom: %1 %").arg(value);
+        break;
+    }
+    // Over the window the page is in: a popup's own, or this widget's.
+    QWidget *over = shown.isPopup() ? shown.window() : window();
+    if (over)
+        Toast::showTip(text, over, false, Toast::defaultDurationMs, Toast::TopCenter);
+}
+
+bool CefWidget::holdCloseForPage()
+{
+    BrowserPage *page = m_ownBrowser.page();
+    if (m_pageClosed || !page || !page->isRendererAlive())
+        return false;
+    if (!m_pageClosing) {
+        m_pageClosing = true;
+        page->requestClose();
+        QTimer::singleShot(pageCloseGraceMs, this, [this]() {
+            if (!m_pageClosed) {
+                qInfo("[Tradory] page did not close in time, closing its window");
+                closeWindowForPage();
+            }
+        });
+    }
+    return true;
+}
+
+void CefWidget::pageAsksToClose(const Browser &asking, bool unloaded)
+{
+    if (!asking.IsSame(m_ownBrowser) || m_pageClosed)
+        return;
+    if (unloaded) {
+        closeWindowForPage();
+        return;
+    }
+    // The window's close runs the page's unload handlers first.
+    if (QWidget *parent = parentWidget())
+        parent->close();
+}
+
+void CefWidget::closeWindowForPage()
+{
+    m_pageClosed = true;
     if (QWidget *parent = parentWidget())
         parent->close();
 }

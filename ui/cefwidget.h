@@ -2,6 +2,7 @@
 
 #include "browser.h"
 #include "cefwidgethandler.h"
+#include "simplehandler.h"
 
 #include <QSharedPointer>
 #include <QWidget>
@@ -11,7 +12,6 @@
 class GifLabel;
 class QLabel;
 class QTimer;
-class SimpleHandler;
 
 // Shows one embedded browser. Until a page has finished loading the browser
 // stays hidden under a white loading overlay (animation and text); a failed
@@ -28,6 +28,8 @@ public:
     static constexpr int loginRetryMs = 10000;
     // The offline page is tried this often in a row before giving up on it.
     static constexpr int maxOfflinePageAttempts = 2;
+    // How long a closing window waits for its page's unload handlers.
+    static constexpr int pageCloseGraceMs = 1500;
 
     explicit CefWidget(QWidget *parent = nullptr);
     ~CefWidget() override;
@@ -42,6 +44,13 @@ public:
     void setCloudLogin(bool cloudLogin);
     void setLoadingText(const QString &text);
 
+    // Asks this widget's page to close, as a browser closes a tab: its
+    // beforeunload and unload handlers run. True while the window must wait:
+    // the widget closes it once the page is done, or after pageCloseGraceMs
+    // for a page that does not answer. False when there is nothing to wait
+    // for (no page, a dead renderer, or the page has closed).
+    bool holdCloseForPage();
+
     // The browser most recently reported by the engine (a popup of the page
     // becomes it too).
     Browser browser;
@@ -49,7 +58,10 @@ public:
     bool pageLoaded() const { return m_pageLoaded; }
     bool isOverlayVisible() const;
     QString loadingText() const;
-    QString offlinePageUrl() const;
+    // reason: "network", "certificate" or "page", which the page tells its
+    // user.
+    QString offlinePageUrl(const QString &reason = QStringLiteral("network")) const;
+    static QString offlineReasonFor(int errorCode);
     SimpleHandler *client() const { return m_handler.data(); }
 
     // Where the browser window goes for a widget of logicalSize at
@@ -76,6 +88,9 @@ signals:
     void gameFullscreen(bool fullscreen);
     void loadingTimer(bool on);
     void updateUI();
+    // A browser's address or history changed, also without a load (a
+    // single-page shop's pushState): back and forward may have changed.
+    void navigationChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -89,7 +104,10 @@ private:
     void showLoading();
     void placeBrowserWindow();
     void nudgeSize();
-    void loadOfflinePage(const Frame &frame);
+    void loadOfflinePage(const Frame &frame, const QString &reason = QStringLiteral("network"));
+    void showPageNotice(const Browser &browser, SimpleHandler::PageNotice notice, int value);
+    void pageAsksToClose(const Browser &browser, bool unloaded);
+    void closeWindowForPage();
     void reportSignInPage(const Frame &frame, int httpStatusCode);
     QWidget *ownBrowserWindow() const;
     QString startAddress() const;
@@ -98,6 +116,8 @@ private:
     bool m_loginPage = false;
     QTimer *m_retryTimer = nullptr;
     std::atomic<bool> m_pageLoaded{false};
+    bool m_pageClosing = false;
+    bool m_pageClosed = false;
     QWidget *m_loadingPanel = nullptr;
     QTimer *m_offlineTimer = nullptr;
     QLabel *m_loadingLabel = nullptr;

@@ -79,6 +79,7 @@ CloudGame::CloudGame(const LaunchRequest &request, QWidget *parent)
     connect(ui->widget_browser, &CefWidget::gameFullscreen, this, &CloudGame::gameFullscreenSwitch);
     connect(ui->widget_browser, &CefWidget::updateUI, this, &CloudGame::updateNavigationButtons);
     connect(ui->widget_browser, &CefWidget::updateUI, this, &CloudGame::focusLoadedPage);
+    connect(ui->widget_browser, &CefWidget::navigationChanged, this, &CloudGame::updateNavigationButtons);
     ui->widget_browser->setStartUrl(m_url);
     ui->widget_browser->startBrowser();
 }
@@ -382,6 +383,13 @@ void CloudGame::closeButtonClicked()
 
 void CloudGame::closeEvent(QCloseEvent *event)
 {
+    // The page's beforeunload and unload handlers run first (a shop saves
+    // its basket, a sign-in page tells its server); the widget closes the
+    // window again once they have.
+    if (ui->widget_browser->holdCloseForPage()) {
+        event->ignore();
+        return;
+    }
     // A window closed twice before it is deleted (its button, then a file
     // event) still leaves the launcher with one "close".
     if (!m_closeNoticeSent) {

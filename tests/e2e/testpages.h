@@ -66,7 +66,9 @@ inline void addTestPages(TestHttpServer &server)
                           "<script>window.keys = 0; addEventListener('keydown', function () { window.keys++; });"
                           "</script></body></html>");
     TestHttpServer::Response slow;
-    slow.body = "<html><head><title>Slow page</title></head><body>slow</body></html>";
+    slow.body = "<html><head><title>Slow page</title><script>"
+                "window.firstSeen = innerWidth + 'x' + innerHeight + ' ' + document.visibilityState;"
+                "</script></head><body>slow</body></html>";
     slow.delayMs = 2500;
     server.route("/slow", slow);
     server.route("/not-found", TestHttpServer::Response{404, "<html><body><h1>Missing</h1></body></html>", "text/html", {}, 0});
