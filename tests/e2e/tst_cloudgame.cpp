@@ -1,6 +1,8 @@
 // The store window's own rules, in-process: titles and icons by request type,
 // fullscreen following the page, keys (also real ones on a real page), the
-// maximise button, long titles and a live language switch.
+// maximise button, long titles, a live language switch, and what pages that
+// expect a browser meet in it (real clicks and keys through the X server).
+#include "browserpage.h"
 #include "browserview.h"
 #include "cefwidget.h"
 #include "cloudgame.h"
@@ -15,6 +17,7 @@
 #include "velpushbutton.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +45,8 @@ private slots:
     void browserKeysNavigate();
     void longTitleIsElidedBeforeTheButtons();
     void tooltipWithoutCompositorHasNoBlackCorners();
+    void pagesMeetABrowser_data();
+    void pagesMeetABrowser();
 
 private:
     CloudGame *makeWindow(const QString &type, const QString &game = QString(),
@@ -51,6 +56,9 @@ private:
     QString pageUrl() const;
     bool pressKeys(const QString &keys);
     bool giveFocus(bool toPage);
+    bool clickPage();
+    QString probe(const QString &what) const;
+    void addBrowserPages();
     VelPushButton *button(const char *name) const { return m_window->findChild<VelPushButton *>(QLatin1String(name)); }
 
     TestEnvironment *m_env = nullptr;
@@ -72,6 +80,7 @@ void CloudGameTest::initTestCase()
     QVERIFY(m_server.start());
     m_server.route("/one", "<html><head><title>One</title></head><body style='height:2000px'>one</body></html>");
     m_server.route("/two", "<html><head><title>Two</title></head><body style='height:2000px'>two</body></html>");
+    addBrowserPages();
 }
 
 void CloudGameTest::cleanupTestCase()
@@ -243,7 +252,8 @@ QString CloudGameTest::pageUrl() const
 bool CloudGameTest::pressKeys(const QString &keys)
 {
     // Real key presses through the X server, to whatever has the input focus.
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}) == 0;
+    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")}
+                                                            + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) == 0;
 }
 
 bool CloudGameTest::giveFocus(bool toPage)
@@ -408,6 +418,173 @@ void CloudGameTest::tooltipWithoutCompositorHasNoBlackCorners()
     QVERIFY2(pixel != QColor(Qt::black), qPrintable(pixel.name()));
     QCOMPARE(pixel.rgb() & 0xFFFFFF, ToolTipBubble::backgroundColor().rgb() & 0xFFFFFF);
     QVERIFY(!bubble->isRounded());
+}
+
+namespace {
+
+// One page, one button over all of it: the page's script runs its step on the
+// click and keeps what it saw in window.result.
+QByteArray buttonPage(const QByteArray &onClick, const QByteArray &atLoad = QByteArray())
+{
+    return "<html><body style='margin:0'><button id='b' style='width:100vw;height:100vh'>go</button><script>"
+           "window.result = '';" + atLoad + "document.getElementById('b').onclick = function () {" + onClick
+        + "};</script></body></html>";
+}
+
+const char invoicePdf[] = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                          "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                          "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R"
+                          "/Resources<</Font<</F1 5 0 R>>>>>>endobj\n"
+                          "4 0 obj<</Length 44>>stream\nBT /F1 24 Tf 100 700 Td (Invoice 42) Tj ET\nendstream endobj\n"
+                          "5 0 obj<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+
+} // namespace
+
+void CloudGameTest::addBrowserPages()
+{
+    m_server.route("/notify", buttonPage("", "Notification.requestPermission().then(function (r) { result = r; });"));
+    m_server.route("/locate", buttonPage("", "navigator.geolocation.getCurrentPosition(function () { result = 'here'; },"
+                                            " function (e) { result = 'error ' + e.code; });"));
+    m_server.route("/passkey", buttonPage("", "navigator.credentials.create({publicKey: {challenge: new Uint8Array(16),"
+                                             " rp: {name: 'shop'}, user: {id: new Uint8Array(8), name: 'u', displayName: 'u'},"
+                                             " pubKeyCredParams: [{type: 'public-key', alg: -7}]}})"
+                                             ".then(function () { result = 'created'; }, function (e) { result = e.name; });"));
+    m_server.route("/lock", buttonPage("document.body.requestPointerLock();",
+                                      "document.addEventListener('pointerlockchange', function () {"
+                                      " result += document.pointerLockElement ? 'locked ' : 'unlocked '; });"
+                                      "document.addEventListener('pointerlockerror', function () { result += 'error '; });"
+                                      "document.body.requestPointerLock();"));
+    m_server.route("/copy", buttonPage("navigator.clipboard.writeText('VX-1234').then(function () { result = 'written'; },"
+                                      " function (e) { result = e.name; });"
+                                      "navigator.clipboard.readText().then(function () { result += ' read'; },"
+                                      " function (e) { result += ' ' + e.name; });"));
+    m_server.route("/mail", buttonPage("location.href = 'mailto:shop@example.com';"
+                                      "setTimeout(function () { result = 'still here'; }, 500);"));
+    TestHttpServer::Response pdf{200, QByteArray(invoicePdf), "application/pdf", {}, 0};
+    m_server.route("/invoice.pdf", pdf);
+    m_server.route("/invoice-frame", "<html><body><iframe src='/invoice.pdf' width=600 height=400></iframe></body></html>");
+    TestHttpServer::Response download{200, QByteArray(2048, 'd'), "application/octet-stream", {}, 0};
+    download.headers.insert("Content-Disposition", "attachment; filename=\"game.bin\"");
+    m_server.route("/game.bin", download);
+    m_server.route("/get-game", buttonPage("location.href = '/game.bin';"));
+    TestHttpServer::Response members{401, "<html><body><h1>Members only</h1></body></html>", "text/html", {}, 0};
+    members.headers.insert("WWW-Authenticate", "Basic realm=\"shop\"");
+    m_server.route("/members", members);
+    m_server.route("/signed-in", buttonPage("history.pushState({}, '', '/signed-in/done'); window.close();"));
+    m_server.route("/basket", buttonPage("result = 'touched';",
+                                        "addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'x'; });"
+                                        "addEventListener('unload', function () { navigator.sendBeacon('/bye'); });"));
+    m_server.route("/bye", "");
+    m_server.route("/spa", buttonPage("history.pushState({}, '', '/spa/next'); result = 'pushed';"));
+}
+
+bool CloudGameTest::clickPage()
+{
+    // A real click through the X server, at the page's centre.
+    QWebEngineView *view = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"))->browser.view();
+    if (!view)
+        return false;
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                                         QString::number(centre.y()), QStringLiteral("click"),
+                                                         QStringLiteral("1")}) == 0;
+}
+
+QString CloudGameTest::probe(const QString &what) const
+{
+    if (what == QLatin1String("back"))
+        return button("pushButton_back")->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
+    if (what == QLatin1String("clipboard"))
+        return QGuiApplication::clipboard()->text();
+    if (what == QLatin1String("toast")) {
+        const Toast *toast = m_window->findChild<Toast *>();
+        return toast ? toast->text() : QString();
+    }
+    if (what.startsWith(QLatin1String("requests ")))
+        return QString::number(m_server.requestCount(what.mid(9).toUtf8()));
+    const Browser &browser = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"))->browser;
+    return EngineTest::evaluate(browser.page(), what, 2000).toString();
+}
+
+void CloudGameTest::pagesMeetABrowser_data()
+{
+    // steps: "click" (a real click into the page), "keys <xdotool keys>",
+    // "close" (the title bar's close button). checks: "<probe> => <value>",
+    // where a probe is page script, or back, clipboard, toast, requests <path>.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("checks");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("notifications are refused") << "/notify" << QStringList() << QStringList{"result => denied"} << false;
+    QTest::newRow("location is refused") << "/locate" << QStringList() << QStringList{"result => error 1"} << false;
+    QTest::newRow("a passkey is refused") << "/passkey" << QStringList() << QStringList{"result => NotAllowedError"} << false;
+    QTest::newRow("pointer lock needs a click")
+        << "/lock" << QStringList{"click"}
+        << QStringList{"result => error locked ", "toast => Press Esc to show your mouse pointer"} << false;
+    QTest::newRow("Escape gives the pointer back")
+        << "/lock" << QStringList{"click", "keys Escape"} << QStringList{"result => error locked unlocked "} << false;
+    QTest::newRow("a copy button writes, reading is refused")
+        << "/copy" << QStringList{"click"} << QStringList{"result => written NotAllowedError", "clipboard => VX-1234"}
+        << false;
+    QTest::newRow("a mail link keeps the window") << "/mail" << QStringList{"click"}
+                                                  << QStringList{"result => still here"} << false;
+    QTest::newRow("a PDF is shown") << "/invoice.pdf" << QStringList() << QStringList{"document.contentType => application/pdf"}
+                                    << false;
+    QTest::newRow("a PDF in a frame is shown") << "/invoice-frame" << QStringList()
+                                               << QStringList{"frames[0].document.contentType => application/pdf"} << false;
+    QTest::newRow("a download is refused and said so")
+        << "/get-game" << QStringList{"click"} << QStringList{"toast => Downloads are not available here."} << false;
+    QTest::newRow("basic authentication asks once")
+        << "/members" << QStringList() << QStringList{"document.body.innerText => Members only", "requests /members => 1"}
+        << false;
+    QTest::newRow("window.close() after pages closes the window")
+        << "/signed-in" << QStringList{"click"} << QStringList() << true;
+    QTest::newRow("closing runs the page's unload handlers, no prompt")
+        << "/basket" << QStringList{"click", "close"} << QStringList{"requests /bye => 1"} << true;
+    QTest::newRow("back follows pushState") << "/spa" << QStringList{"click"}
+                                            << QStringList{"result => pushed", "back => enabled"} << false;
+    QTest::newRow("zoom keys") << "/spa" << QStringList{"keys ctrl+plus ctrl+plus"}
+                               << QStringList{"String(devicePixelRatio) => 1.25", "toast => Zoom: 125 %"} << false;
+    QTest::newRow("Ctrl+0 undoes zoom") << "/spa" << QStringList{"keys ctrl+minus ctrl+minus", "keys ctrl+0"}
+                                        << QStringList{"String(devicePixelRatio) => 1", "toast => Zoom: 100 %"} << false;
+}
+
+void CloudGameTest::pagesMeetABrowser()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, checks);
+    QFETCH(bool, closes);
+    // Pages meet the program on a host name, as on the shop's own site.
+    const QUrl address(QStringLiteral("http://localhost:%1%2").arg(m_server.port()).arg(path));
+    makeWindow(QStringLiteral("-tradory="), QStringLiteral("Pages"), address.toString());
+    QSignalSpy closed(m_window, &CloudGame::deleteSelf);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto *host = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"));
+    ENGINE_TRY_VERIFY(host->pageLoaded());
+    QVERIFY(!host->isOverlayVisible());
+    EngineTest::settle(300);
+    for (const QString &step : steps) {
+        if (step == QLatin1String("click"))
+            QVERIFY(clickPage());
+        else if (step == QLatin1String("close"))
+            button("pushButton_close")->click();
+        else if (step.startsWith(QLatin1String("keys ")))
+            QVERIFY(pressKeys(step.mid(5)));
+        EngineTest::settle(300);
+    }
+    if (closes)
+        ENGINE_TRY_COMPARE(closed.count(), 1);
+    for (const QString &check : checks) {
+        const QString what = check.section(QStringLiteral(" => "), 0, 0);
+        const QString expected = check.section(QStringLiteral(" => "), 1);
+        ENGINE_TRY_COMPARE(probe(what), expected);
+    }
+    if (!closes) {
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(closed.count(), 0);
+    }
 }
 
 TRADORY_ENGINE_TEST_MAIN(CloudGameTest)

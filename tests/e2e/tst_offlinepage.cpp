@@ -1,12 +1,14 @@
 // The offline page as the program shows it (a store window whose start address
 // is refused): its motion ends on its own, pauses while the page is hidden,
-// and the retry button's spinner ends even when the reload keeps the page.
+// the retry button's spinner ends even when the reload keeps the page, and
+// its text says what went wrong.
 #include "browserpage.h"
 #include "browserview.h"
 #include "cefwidget.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
 #include "language.h"
+#include "neterror.h"
 #include "startengine.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
@@ -53,6 +55,8 @@ private slots:
     void motionEndsAfterAFewCyclesAtRest();
     void motionPausesWhilePageIsHidden();
     void busySpinnerEndsWhenReloadKeepsThePage();
+    void textSaysWhatWentWrong_data();
+    void textSaysWhatWentWrong();
 
 private:
     void showOfflinePage();
@@ -189,6 +193,30 @@ void OfflinePageTest::busySpinnerEndsWhenReloadKeepsThePage()
     QCOMPARE(evaluate(QStringLiteral("document.getElementById('retry-label').textContent")).toString(),
              QStringLiteral("Try again"));
     ENGINE_TRY_VERIFY(animations().filter(QRegularExpression(QStringLiteral("^spin:(running|paused):"))).isEmpty());
+}
+
+
+void OfflinePageTest::textSaysWhatWentWrong_data()
+{
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("connection refused") << -102 << "You are offline";
+    QTest::newRow("untrusted certificate") << -202 << "This connection is not private";
+    QTest::newRow("renderer gone") << NetError::RendererGone << "This page could not be shown";
+}
+
+void OfflinePageTest::textSaysWhatWentWrong()
+{
+    QFETCH(int, errorCode);
+    QFETCH(QString, title);
+    showOfflinePage();
+    QSignalSpy loads(m_widget, &CefWidget::updateUI);
+    const Browser browser = m_widget->browser;
+    m_widget->OnLoadError(browser, browser.GetMainFrame(), errorCode, QStringLiteral("failed"),
+                          QStringLiteral("https://shop.example/"));
+    QVERIFY(EngineTest::waitFor([&]() { return loads.count() > 0; }));
+    ENGINE_TRY_COMPARE(evaluate(QStringLiteral("document.getElementById('title').textContent")).toString(), title);
+    QCOMPARE(evaluate(QStringLiteral("document.title")).toString(), title);
 }
 
 TRADORY_ENGINE_TEST_MAIN(OfflinePageTest)

@@ -1,7 +1,12 @@
-// The budget that bounds what pages can make the program do, and the log
-// lines a page causes.
+// The budget that bounds what pages can make the program do, the log lines a
+// page causes, and the small rules pages meet: zoom steps, what a failure is
+// called.
+#include "neterror.h"
 #include "pagelog.h"
+#include "pagezoom.h"
 #include "ratebudget.h"
+
+#include <QKeyEvent>
 
 #include <QtTest>
 
@@ -18,6 +23,10 @@ private slots:
     void longTextsAreShortenedAndSaySo();
     void pageLogBoundsLinesAndCountsTheRest();
     void pageLogKeepsToItsCategory();
+    void zoomKeysStepLikeABrowser_data();
+    void zoomKeysStepLikeABrowser();
+    void failuresSayWhatWentWrong_data();
+    void failuresSayWhatWentWrong();
 };
 
 namespace {
@@ -151,6 +160,61 @@ void PageLimitsTest::pageLogKeepsToItsCategory()
     qInstallMessageHandler(passOn);
     QCOMPARE(logged.size(), 1);
     QVERIFY(logged.first().startsWith(QStringLiteral("%1 test.pages [Tradory] page console").arg(int(QtWarningMsg))));
+}
+
+void PageLimitsTest::zoomKeysStepLikeABrowser_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("ctrl+plus") << int(Qt::Key_Plus) << ctrl << 1.0 << 1.1;
+    QTest::newRow("ctrl+shift+equal") << int(Qt::Key_Equal) << int(ctrl | Qt::ShiftModifier) << 1.1 << 1.25;
+    QTest::newRow("keypad plus") << int(Qt::Key_Plus) << int(ctrl | Qt::KeypadModifier) << 1.0 << 1.1;
+    QTest::newRow("ctrl+minus") << int(Qt::Key_Minus) << ctrl << 1.0 << 0.9;
+    QTest::newRow("from a wheel step, in") << int(Qt::Key_Plus) << ctrl << 1.2 << 1.25;
+    QTest::newRow("from a wheel step, out") << int(Qt::Key_Minus) << ctrl << 1.2 << 1.1;
+    QTest::newRow("at the top") << int(Qt::Key_Plus) << ctrl << 5.0 << 5.0;
+    QTest::newRow("at the bottom") << int(Qt::Key_Minus) << ctrl << 0.25 << 0.25;
+    QTest::newRow("ctrl+0") << int(Qt::Key_0) << ctrl << 2.5 << 1.0;
+    QTest::newRow("plus alone types") << int(Qt::Key_Plus) << 0 << 1.0 << 1.0;
+    QTest::newRow("alt+ctrl+plus is not zoom") << int(Qt::Key_Plus) << int(ctrl | Qt::AltModifier) << 1.0 << 1.0;
+}
+
+void PageLimitsTest::zoomKeysStepLikeABrowser()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(PageZoom::stepped(from, PageZoom::commandFor(event)), to);
+}
+
+void PageLimitsTest::failuresSayWhatWentWrong_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    const int network = int(NetError::Kind::Network);
+    const int certificate = int(NetError::Kind::Certificate);
+    const int page = int(NetError::Kind::Page);
+    QTest::newRow("refused") << "ERR_CONNECTION_REFUSED" << network;
+    QTest::newRow("no name") << "ERR_NAME_NOT_RESOLVED" << network;
+    QTest::newRow("timed out") << "ERR_TIMED_OUT" << network;
+    QTest::newRow("offline") << "ERR_INTERNET_DISCONNECTED" << network;
+    QTest::newRow("untrusted") << "ERR_CERT_AUTHORITY_INVALID" << certificate;
+    QTest::newRow("expired") << "ERR_CERT_DATE_INVALID" << certificate;
+    QTest::newRow("a certificate error of a later engine") << "ERR_CERT_SOMETHING_NEW" << certificate;
+    QTest::newRow("broken response") << "ERR_INVALID_RESPONSE" << page;
+    QTest::newRow("unknown") << "ERR_SOMETHING" << page;
+}
+
+void PageLimitsTest::failuresSayWhatWentWrong()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QCOMPARE(int(NetError::kindOf(NetError::codeForName(name))), kind);
 }
 
 QTEST_GUILESS_MAIN(PageLimitsTest)
