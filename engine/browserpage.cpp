@@ -160,8 +160,12 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (isEngineScheme(url.scheme()))
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    if (isEngineScheme(url.scheme())) {
+        const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        if (accepted && isMainFrame)
+            m_navigationTarget = url;
+        return accepted;
+    }
     // Only the launcher's own links show the launcher: a mail link, say,
     // must not close the store. Nothing is handed to the system either.
     if (!isLauncherLink(url)) {
@@ -306,7 +310,10 @@ void BrowserPage::onLoadFinished(bool ok)
     }
     // A navigation that replaced a running one may not have had a
     // loadStarted of its own: ask the page what it was loading now.
-    if (m_committed)
+    // A reload (or any load of the address shown) commits without a
+    // urlChanged: the document itself tells what came.
+    const bool sameAddress = m_navigationTarget == url();
+    if (m_committed || (sameAddress && !m_abortedByUs))
         classifyCommittedFailure(m_generation, url());
     else if (m_abortedByUs || (!m_refusedUrl.isEmpty() && requestedUrl() == m_refusedUrl))
         emit loadAborted();

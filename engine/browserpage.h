@@ -138,6 +138,8 @@ private:
     WindowFactory m_windowFactory;
     quint64 m_generation = 0;
     QUrl m_refusedUrl;
+    // Where the main frame's latest accepted navigation goes.
+    QUrl m_navigationTarget;
     bool m_loading = false;
     bool m_committed = false;
     bool m_abortedByUs = false;

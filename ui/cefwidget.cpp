@@ -409,8 +409,8 @@ void CefWidget::showPageNotice(const Browser &shown, SimpleHandler::PageNotice n
         text = tr("Zoom: %1 %").arg(value);
         break;
     }
-    // Over the window the page is in: a popup's own, or this widget's.
-    QWidget *over = shown.isPopup() ? shown.window() : window();
+    // Over the page: a popup's window, or this widget.
+    QWidget *over = shown.isPopup() ? shown.window() : this;
     if (over)
         Toast::showTip(text, over, false, Toast::defaultDurationMs, Toast::TopCenter);
 }

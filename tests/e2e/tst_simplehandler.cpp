@@ -181,12 +181,15 @@ void SimpleHandlerTest::loadResultsReachTheHost_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("number");
-    QTest::newRow("ok") << "/fast" << "end" << 200;
-    QTest::newRow("redirect") << "/moved" << "end" << 200;
-    QTest::newRow("404 with body") << "/not-found" << "end" << BrowserPage::unknownHttpErrorStatus;
-    QTest::newRow("500 with body") << "/broken" << "end" << BrowserPage::unknownHttpErrorStatus;
-    QTest::newRow("404 empty body") << "/not-found-empty" << "end" << 404;
-    QTest::newRow("iframe page") << "/iframe" << "end" << 200;
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("ok") << "/fast" << "end" << 200 << false;
+    QTest::newRow("redirect") << "/moved" << "end" << 200 << false;
+    QTest::newRow("404 with body") << "/not-found" << "end" << BrowserPage::unknownHttpErrorStatus << false;
+    QTest::newRow("500 with body") << "/broken" << "end" << BrowserPage::unknownHttpErrorStatus << false;
+    QTest::newRow("404 empty body") << "/not-found-empty" << "end" << 404 << false;
+    QTest::newRow("iframe page") << "/iframe" << "end" << 200 << false;
+    // The address does not change, so the engine says nothing of a commit.
+    QTest::newRow("404 with body, reloaded") << "/not-found" << "end" << BrowserPage::unknownHttpErrorStatus << true;
 }
 
 void SimpleHandlerTest::loadResultsReachTheHost()
@@ -194,12 +197,18 @@ void SimpleHandlerTest::loadResultsReachTheHost()
     QFETCH(QString, path);
     QFETCH(QString, operation);
     QFETCH(int, number);
-    openBrowser(m_server.url(path));
+    QFETCH(bool, reloaded);
+    const Browser browser = openBrowser(m_server.url(path));
     QVERIFY(waitForCall(operation));
+    if (reloaded) {
+        m_recorder.calls.clear();
+        browser.Reload();
+        QVERIFY(waitForCall(operation));
+    }
     QCOMPARE(m_recorder.last(operation).number, number);
     QVERIFY(m_recorder.count(QStringLiteral("start")) >= 1);
     QCOMPARE(m_recorder.count(QStringLiteral("error")), 0);
-    QCOMPARE(m_recorder.count(QStringLiteral("created")), 1);
+    QCOMPARE(m_recorder.count(QStringLiteral("created")), reloaded ? 0 : 1);
     EngineTest::settle(300);
     QCOMPARE(m_recorder.count(QStringLiteral("end")), 1);
 }
@@ -210,6 +219,7 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors_data()
     QTest::newRow("download") << "download";
     QTest::newRow("stop") << "stop";
     QTest::newRow("refused scheme") << "scheme";
+    QTest::newRow("mail link") << "mail";
 }
 
 void SimpleHandlerTest::abortedLoadsAreNeverErrors()
@@ -225,6 +235,8 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors()
         browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/slow")).toString());
         EngineTest::settle(300);
         browser.page()->stopLoading();
+    } else if (how == QLatin1String("mail")) {
+        EngineTest::evaluate(browser.page(), QStringLiteral("location.href = 'mailto:shop@example.com'; 1"));
     } else {
         EngineTest::evaluate(browser.page(), QStringLiteral("location.href = 'vellora://library/open'; 1"));
     }
