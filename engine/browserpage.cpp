@@ -2,6 +2,7 @@
 
 #include "neterror.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -117,11 +118,14 @@ bool BrowserPage::takeSaveDownload(QWebEngineDownloadItem *download)
     if (m_saveRequested.isEmpty() || download->url() != m_saveRequested)
         return false;
     m_saveRequested.clear();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     QString name = download->downloadFileName();
     if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         name += QStringLiteral(".pdf");
-    const QString path = QFileDialog::getSaveFileName(view(), tr("Save PDF"), folder + QLatin1Char('/') + name,
+    // Without a parent: the window's style sheet would reach the dialog.
+    const QString path = QFileDialog::getSaveFileName(nullptr, tr("Save PDF"), folder + QLatin1Char('/') + name,
                                                       tr("PDF documents (*.pdf)"));
     if (path.isEmpty()) {
         download->cancel();
