@@ -174,9 +174,11 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     // must not close the store. Nothing is handed to the system either.
     if (!isLauncherLink(url)) {
         m_refusalLog.write(QtWarningMsg, "link scheme not handled here, refused", url.toString());
-        m_refusedUrl = url;
-        if (m_loading)
-            m_abortedByUs = true;
+        if (isMainFrame) {
+            m_refusedUrl = url;
+            if (m_loading)
+                m_abortedByUs = true;
+        }
         return false;
     }
     // Only the window's own page may show the launcher and close the window

@@ -12,9 +12,9 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
-class QWebEngineDownloadItem;
-
 #include <functional>
+
+class QWebEngineDownloadItem;
 
 // The page type of every browser of the program. On top of QWebEnginePage it
 //  - turns the script bridge's console messages into processMessageReceived;

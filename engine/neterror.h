@@ -7,6 +7,7 @@ namespace NetError {
 
 constexpr int Failed = -2;             // ERR_FAILED
 constexpr int Aborted = -3;            // ERR_ABORTED
+constexpr int CertInvalid = -207;      // ERR_CERT_INVALID
 constexpr int UnknownUrlScheme = -302; // ERR_UNKNOWN_URL_SCHEME
 // Not Chromium's: the page's renderer process died.
 constexpr int RendererGone = -1000;
@@ -14,8 +15,6 @@ constexpr int RendererGone = -1000;
 // "ERR_CONNECTION_REFUSED" -> -102; an unknown certificate error gives
 // CertInvalid, any other unknown name Failed.
 int codeForName(const QString &name);
-
-constexpr int CertInvalid = -207;      // ERR_CERT_INVALID
 
 // What a failure tells the user: the network could not be reached, the
 // site's certificate is not trusted, or the page could not be shown for

@@ -1,9 +1,9 @@
 #include "cefwidget.h"
 
+#include "browserpage.h"
 #include "giflabel.h"
 #include "language.h"
 #include "launchermessages.h"
-#include "browserpage.h"
 #include "launchernotice.h"
 #include "neterror.h"
 #include "startengine.h"
