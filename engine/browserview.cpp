@@ -4,10 +4,12 @@
 #include "browserviewclient.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 
 BrowserView::BrowserView(const QSharedPointer<BrowserViewClient> &client, QWebEngineProfile *profile, QWidget *parent)
     : QWebEngineView(parent)
@@ -25,6 +27,18 @@ BrowserView::BrowserView(const QSharedPointer<BrowserViewClient> &client, QWebEn
 BrowserView::~BrowserView()
 {
     reportClose();
+}
+
+void BrowserView::sizeHiddenPage()
+{
+    // The engine's input widget exists once the page has begun to load; the
+    // engine reads its size from it when the renderer asks, later.
+    QWidget *proxy = focusProxy();
+    if (!proxy || isVisible())
+        return;
+    proxy->setGeometry(rect());
+    QResizeEvent resized(proxy->size(), QSize());
+    QCoreApplication::sendEvent(proxy, &resized);
 }
 
 void BrowserView::reportClose()

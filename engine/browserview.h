@@ -22,6 +22,11 @@ public:
     ~BrowserView() override;
 
     BrowserPage *browserPage() const { return m_page; }
+    // Gives the page of a hidden view the view's size: Qt lays a view out,
+    // and tells the engine its size, only once it is shown, so a page loading
+    // in a hidden view would see a 0x0 window. Shown, the view would cost
+    // the load the rendering of every frame before the page is there.
+    void sizeHiddenPage();
 
 protected:
     bool event(QEvent *event) override;

@@ -62,12 +62,10 @@ BrowserView *SimpleHandler::makeView(QWidget *parent)
 Browser SimpleHandler::CreateBrowser(QWidget *parent, const QRect &geometry, const QString &url)
 {
     BrowserView *view = makeView(parent);
-    // Shown before the load starts: a hidden view has no size, and the page
-    // would lay itself out for a 0x0 window. The host covers it until the
-    // page is there.
+    view->hide();
     view->setGeometry(geometry);
-    view->show();
     view->browserPage()->load(QUrl::fromUserInput(url));
+    view->sizeHiddenPage();
     return Browser(view);
 }
 

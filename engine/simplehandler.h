@@ -50,9 +50,8 @@ public:
     // does so, and nothing reaches it afterwards).
     void SetWidgetHandler(CefWidgetHandler *handler) { m_widgetHandler = handler; }
 
-    // Makes a browser as a child of parent at geometry (logical pixels),
-    // shown there for its page to have its size from the start, and starts
-    // loading url. It is reported through OnAfterCreated
+    // Makes a browser as a hidden child of parent at geometry (logical
+    // pixels), its page already at that size, and starts loading url. It is reported through OnAfterCreated
     // once the event loop runs again, like every other browser.
     Browser CreateBrowser(QWidget *parent, const QRect &geometry, const QString &url);
 

@@ -1,6 +1,7 @@
 #include "cefwidget.h"
 
 #include "browserpage.h"
+#include "browserview.h"
 #include "giflabel.h"
 #include "language.h"
 #include "launchermessages.h"
@@ -177,7 +178,6 @@ void CefWidget::createBrowser()
 {
     qInfo("[Tradory] browser create start");
     m_ownBrowser = m_handler->CreateBrowser(this, browserLogicalRect(size(), devicePixelRatioF()), startAddress());
-    m_loadingPanel->raise();
     if (m_loginPage)
         m_retryTimer->start();
     showLoading();
@@ -195,7 +195,8 @@ QWidget *CefWidget::ownBrowserWindow() const
 void CefWidget::showLoading()
 {
     m_pageLoaded = false;
-    // The page stays shown under the overlay: hidden, it would lose its size.
+    // A page shown before stays so under the overlay: hidden, it would lose
+    // its visibility for a moment and lay itself out again.
     m_loadingPanel->raise();
     m_loadingPanel->show();
     m_loadingGif->show();
@@ -205,12 +206,14 @@ void CefWidget::showLoading()
 
 void CefWidget::placeBrowserWindow()
 {
-    // Also while the page loads under the overlay: it lays itself out for
-    // the size it has.
+    // Also while the page loads hidden: it lays itself out for the size it
+    // has.
     QWidget *window = ownBrowserWindow();
     if (!window)
         return;
     window->setGeometry(browserLogicalRect(size(), devicePixelRatioF()));
+    if (BrowserView *view = m_ownBrowser.view())
+        view->sizeHiddenPage();
 }
 
 void CefWidget::nudgeSize()

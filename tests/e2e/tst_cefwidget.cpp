@@ -177,11 +177,7 @@ void CefWidgetTest::browserWaitsUnderOverlayThenIsShownInPlace()
     QVERIFY(!m_widget->browser.isValid());
     ENGINE_TRY_VERIFY(m_widget->browser.isValid());
     QVERIFY(m_widget->isOverlayVisible());
-    // The page is there at its size from the start, under the overlay.
-    QVERIFY(ownViewInPlace());
-    const QWidget *panel = m_widget->findChild<QWidget *>(QStringLiteral("loadingPanel"));
-    QWidget *onTop = m_widget->childAt(QPoint(20, 20));
-    QVERIFY(onTop == panel || panel->isAncestorOf(onTop));
+    QVERIFY(!m_widget->browser.window()->isVisible());
     QCOMPARE(m_widget->loadingText(), QStringLiteral("Loading WebShop. Please wait..."));
     EngineTest::settle(300);
     const QImage overlay = QImage(EngineTest::saveShot(m_window, QStringLiteral("loading-overlay")));
@@ -196,10 +192,10 @@ void CefWidgetTest::browserWaitsUnderOverlayThenIsShownInPlace()
     QVERIFY(waitForLoadEnd());
     QVERIFY(!m_widget->isOverlayVisible());
     QVERIFY(m_widget->browser.window()->isVisible());
-    // What the page's first script saw.
+    // What the page's first script saw: the window's size, while hidden.
     const QSize viewSize = m_widget->browser.window()->size();
     QCOMPARE(EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("window.firstSeen")).toString(),
-             QStringLiteral("%1x%2 visible").arg(viewSize.width()).arg(viewSize.height()));
+             QStringLiteral("%1x%2 hidden").arg(viewSize.width()).arg(viewSize.height()));
     QCOMPARE(m_widget->browser.window()->geometry(),
              CefWidget::browserLogicalRect(m_widget->size(), m_widget->devicePixelRatioF()));
     QCOMPARE(timers.first().first().toBool(), true);
