@@ -511,6 +511,7 @@ void CloudGameTest::pagesMeetABrowser_data()
     // steps: "click" (a real click into the page), "keys <xdotool keys>",
     // "close" (the title bar's close button). checks: "<probe> => <value>",
     // where a probe is page script, or back, clipboard, toast, requests <path>.
+    // A toast is gone after about two seconds: it is checked first.
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("checks");
@@ -520,7 +521,7 @@ void CloudGameTest::pagesMeetABrowser_data()
     QTest::newRow("a passkey is refused") << "/passkey" << QStringList() << QStringList{"result => NotAllowedError"} << false;
     QTest::newRow("pointer lock needs a click")
         << "/lock" << QStringList{"click"}
-        << QStringList{"result => error locked ", "toast => Press Esc to show your mouse pointer"} << false;
+        << QStringList{"toast => Press Esc to show your mouse pointer", "result => error locked "} << false;
     QTest::newRow("Escape gives the pointer back")
         << "/lock" << QStringList{"click", "keys Escape"} << QStringList{"result => error locked unlocked "} << false;
     QTest::newRow("a copy button writes, reading is refused")
@@ -544,9 +545,9 @@ void CloudGameTest::pagesMeetABrowser_data()
     QTest::newRow("back follows pushState") << "/spa" << QStringList{"click"}
                                             << QStringList{"result => pushed", "back => enabled"} << false;
     QTest::newRow("zoom keys") << "/spa" << QStringList{"keys ctrl+plus ctrl+plus"}
-                               << QStringList{"String(devicePixelRatio) => 1.25", "toast => Zoom: 125 %"} << false;
+                               << QStringList{"toast => Zoom: 125 %", "String(devicePixelRatio) => 1.25"} << false;
     QTest::newRow("Ctrl+0 undoes zoom") << "/spa" << QStringList{"keys ctrl+minus ctrl+minus", "keys ctrl+0"}
-                                        << QStringList{"String(devicePixelRatio) => 1", "toast => Zoom: 100 %"} << false;
+                                        << QStringList{"toast => Zoom: 100 %", "String(devicePixelRatio) => 1"} << false;
 }
 
 void CloudGameTest::pagesMeetABrowser()
