@@ -1,6 +1,7 @@
 #include "simpleapp.h"
 
 #include "browserpage.h"
+#include "devtoolsswitch.h"
 #include "pagedefaults.h"
 #include "scriptbridge.h"
 
@@ -11,8 +12,32 @@
 #include <QWebEngineSettings>
 
 namespace {
+
 SimpleApp *currentApp = nullptr;
+
+// The engine opens a debugging port, through which any local process reads
+// the pages' cookies and runs script in them, for a variable of its own or
+// a switch in its flags variable. Only the developer tools switch may open
+// it: read before the engine starts, which it does with the first profile.
+void refuseRemoteDebugging()
+{
+    bool refused = !qEnvironmentVariableIsEmpty("QTWEBENGINE_REMOTE_DEBUGGING");
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    QStringList kept;
+    const QString flags = QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    for (const QString &flag : flags.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (flag.startsWith(QLatin1String("--remote-debugging")))
+            refused = true;
+        else
+            kept << flag;
+    }
+    if (!refused)
+        return;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", kept.join(QLatin1Char(' ')).toLocal8Bit());
+    qWarning("[Tradory] remote debugging asked for by the environment, refused: the developer tools are off");
 }
+
+} // namespace
 
 SimpleApp::SimpleApp(const EngineSettings &settings, QObject *parent)
     : QObject(parent)
@@ -52,6 +77,8 @@ QWebEngineProfile *SimpleApp::profile()
 {
     if (m_profile)
         return m_profile;
+    if (!DevToolsSwitch::isOn())
+        refuseRemoteDebugging();
     if (m_settings.cachePath.isEmpty() || !QDir().mkpath(m_settings.cachePath)) {
         // No place on disk: an off-the-record profile keeps everything in memory.
         m_profile = new QWebEngineProfile(this);

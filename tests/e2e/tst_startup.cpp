@@ -589,6 +589,23 @@ void StartupTest::launchArgumentNeverReachesTheEngine()
     QVERIFY(waitForOutput(shown, QStringLiteral("load end")));
     QTest::qWait(1000);
     QVERIFY2(!somethingListensOn(laterPort), "a later argument opened the engine's remote debugging");
+    shown->kill();
+    shown->waitForFinished();
+
+    // Nor does the engine's environment, while the developer tools are off.
+    writeRequest(QStringLiteral("again.json"));
+    const quint16 variablePort = freeLocalPort();
+    const quint16 flagPort = freeLocalPort() + 1;
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray::number(variablePort));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--remote-debugging-port=" + QByteArray::number(flagPort));
+    QProcess *fromEnvironment = start({QStringLiteral("again.json")});
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    QVERIFY(waitForOutput(fromEnvironment, QStringLiteral("load end")));
+    QTest::qWait(1000);
+    QVERIFY2(!somethingListensOn(variablePort) && !somethingListensOn(flagPort),
+             "the environment opened the engine's remote debugging");
+    QVERIFY(logText().contains(QStringLiteral("remote debugging asked for by the environment, refused")));
 }
 
 void StartupTest::engineTypeSwitchAsLaunchArgumentIsARequestName()
