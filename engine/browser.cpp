@@ -83,6 +83,12 @@ void Browser::Reload() const
         m_view->reload();
 }
 
+void Browser::ExitFullscreen() const
+{
+    if (BrowserPage *shown = page())
+        shown->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
 Frame Browser::GetMainFrame() const
 {
     return Frame(page());

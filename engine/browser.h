@@ -45,6 +45,9 @@ public:
     bool CanGoForward() const;
     void GoForward() const;
     void Reload() const;
+    // Ends the page's fullscreen from the browser's side: the page is told,
+    // not asked, so one that ignores its own exit calls cannot keep it.
+    void ExitFullscreen() const;
     Frame GetMainFrame() const;
     Frame GetFocusedFrame() const;
 

@@ -293,6 +293,8 @@ bool SimpleHandler::OnPreKeyEvent(Browser browser, const QKeyEvent &event)
         return false;
     if (event.key() == Qt::Key_Escape) {
         browser.GetMainFrame().ExecuteJavaScript(QStringLiteral("{document.webkitExitFullscreen()}"));
+        // A page may have replaced that call: the browser ends it anyway.
+        browser.ExitFullscreen();
     } else if (event.key() == Qt::Key_F12) {
         if (DevToolsSwitch::isOn())
             OpenDeveloperTools(browser);

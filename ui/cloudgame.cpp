@@ -370,8 +370,9 @@ void CloudGame::leavePageFullscreen()
     // The window left fullscreen without the page (a new request for the
     // package shows it normal, the manager or a key ended it): a page still
     // fullscreen would keep the title bar hidden on a normal window, leaving
-    // nothing to move or close it by. The page's answer brings the bar back.
-    ui->widget_browser->browser.GetMainFrame().ExecuteJavaScript(QStringLiteral("{document.webkitExitFullscreen()}"));
+    // nothing to move or close it by. The browser ends the page's fullscreen
+    // (the page cannot refuse), and the engine's notice brings the bar back.
+    ui->widget_browser->browser.ExitFullscreen();
 }
 
 void CloudGame::closeButtonClicked()

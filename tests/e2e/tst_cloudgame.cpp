@@ -476,6 +476,10 @@ void CloudGameTest::addBrowserPages()
                                         "addEventListener('unload', function () { navigator.sendBeacon('/bye'); });"));
     m_server.route("/bye", "");
     m_server.route("/spa", buttonPage("history.pushState({}, '', '/spa/next'); result = 'pushed';"));
+    m_server.route("/stubborn", buttonPage("document.body.requestFullscreen();",
+                                           "document.exitFullscreen = document.webkitExitFullscreen = function () {};"
+                                           "addEventListener('keydown', function (e) {"
+                                           " e.preventDefault(); e.stopImmediatePropagation(); }, true);"));
 }
 
 bool CloudGameTest::clickPage()
@@ -494,6 +498,9 @@ QString CloudGameTest::probe(const QString &what) const
 {
     if (what == QLatin1String("back"))
         return button("pushButton_back")->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled");
+    if (what == QLatin1String("titlebar"))
+        return m_window->findChild<QWidget *>(QStringLiteral("widget_title"))->isVisible() ? QStringLiteral("shown")
+                                                                                         : QStringLiteral("hidden");
     if (what == QLatin1String("clipboard"))
         return QGuiApplication::clipboard()->text();
     if (what == QLatin1String("toast")) {
@@ -510,7 +517,8 @@ void CloudGameTest::pagesMeetABrowser_data()
 {
     // steps: "click" (a real click into the page), "keys <xdotool keys>",
     // "close" (the title bar's close button). checks: "<probe> => <value>",
-    // where a probe is page script, or back, clipboard, toast, requests <path>.
+    // where a probe is page script, or back, titlebar, clipboard, toast,
+    // requests <path>.
     // A toast is gone after about two seconds: it is checked first.
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("steps");
@@ -546,6 +554,9 @@ void CloudGameTest::pagesMeetABrowser_data()
                                             << QStringList{"result => pushed", "back => enabled"} << false;
     QTest::newRow("zoom keys") << "/spa" << QStringList{"keys ctrl+plus ctrl+plus"}
                                << QStringList{"toast => Zoom: 125 %", "String(devicePixelRatio) => 1.25"} << false;
+    QTest::newRow("a page cannot keep fullscreen")
+        << "/stubborn" << QStringList{"click", "keys Escape"}
+        << QStringList{"titlebar => shown", "String(document.fullscreenElement) => null"} << false;
     QTest::newRow("Ctrl+0 undoes zoom") << "/spa" << QStringList{"keys ctrl+minus ctrl+minus", "keys ctrl+0"}
                                         << QStringList{"toast => Zoom: 100 %", "String(devicePixelRatio) => 1"} << false;
 }
