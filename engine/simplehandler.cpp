@@ -9,6 +9,7 @@
 #include "neterror.h"
 #include "pagezoom.h"
 #include "popupplacement.h"
+#include "popuptitle.h"
 #include "simpleapp.h"
 #include "vlauncher.h"
 #include "windowfront.h"
@@ -117,7 +118,12 @@ void SimpleHandler::wire(BrowserView *view)
         else
             emit closeRequested(browser, true);
     });
-    connect(page, &QWebEnginePage::urlChanged, this, [this, browser]() { emit navigationChanged(browser); });
+    connect(page, &QWebEnginePage::urlChanged, this, [this, browser]() {
+        emit navigationChanged(browser);
+        // A popup's title says where it is, also when only its address changed.
+        if (browser.isPopup())
+            OnTitleChange(browser, browser.page()->title());
+    });
     connect(page->permissions(), &PagePermissions::pointerLocked, this,
             [this, browser]() { emit noticeRequested(browser, PageNotice::PointerLocked, 0); });
     connect(page, &BrowserPage::downloadRefused, this,
@@ -231,8 +237,11 @@ void SimpleHandler::OnTitleChange(Browser browser, const QString &title)
 
 void SimpleHandler::SetNativeWindowTitle(const Browser &browser, const QString &title)
 {
-    if (QWidget *window = browser.window())
-        window->setWindowTitle(title);
+    QWidget *window = browser.window();
+    if (!window)
+        return;
+    const BrowserPage *page = browser.page();
+    window->setWindowTitle(browser.isPopup() && page ? PopupTitle::compose(page->url(), title) : title);
 }
 
 void SimpleHandler::OnFullscreenModeChange(bool fullscreen)

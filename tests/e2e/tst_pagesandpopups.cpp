@@ -80,6 +80,9 @@ onload = function () { setTimeout(function () {
 }, 0); };
 </script></body></html>)";
 
+// A popup's title: where it comes from, then its page's (an xdotool pattern).
+const QString giftCardPopup = QStringLiteral("127.0.0.1 .* Gift card");
+
 const char popupFloodPage[] = R"(<html><head><title>Popups</title></head><body style='margin:0'>
 <button id='open' style='width:300px;height:100px'>open</button>
 <script>
@@ -270,7 +273,7 @@ void PagesAndPopupsTest::popupOpensOverItsWindowAndClosesWithIt()
     QStringList popups;
     for (int attempt = 0; attempt < 5 && popups.isEmpty(); ++attempt) {
         ProgramDriver::click(onPage(opener, 100, 50));
-        static_cast<void>(QTest::qWaitFor([&]() { return !(popups = ProgramDriver::windows(QStringLiteral("Gift card"))).isEmpty(); }, 3000));
+        static_cast<void>(QTest::qWaitFor([&]() { return !(popups = ProgramDriver::windows(giftCardPopup)).isEmpty(); }, 3000));
     }
     QCOMPARE(popups.size(), 1);
 
@@ -289,7 +292,7 @@ void PagesAndPopupsTest::popupOpensOverItsWindowAndClosesWithIt()
     ProgramDriver::click(opener.topLeft() + QPoint(opener.width() - 11 - 20, 25));
     QVERIFY(m_driver->waitForMessages(2));
     QCOMPARE(m_driver->messages().at(1), QStringLiteral(R"(-tradory={"event":"close","oem":"acme","package_name":"gifts"})"));
-    QVERIFY(QTest::qWaitFor([]() { return ProgramDriver::windows(QStringLiteral("Gift card")).isEmpty(); }, 10000));
+    QVERIFY(QTest::qWaitFor([]() { return ProgramDriver::windows(giftCardPopup).isEmpty(); }, 10000));
     QVERIFY(QTest::qWaitFor([this]() { return !m_driver->primaryRuns(); }, 15000));
 }
 
@@ -305,11 +308,11 @@ void PagesAndPopupsTest::quittingWithPopupAndDeveloperToolsLeavesNoPageBehind()
     QStringList found;
     QVERIFY(QTest::qWaitFor([&]() { return !(found = ProgramDriver::windows(QStringLiteral("Tools"))).isEmpty(); }, 10000));
     const QRect window = ProgramDriver::geometry(found.first());
-    for (int attempt = 0; attempt < 5 && ProgramDriver::windows(QStringLiteral("Gift card")).isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && ProgramDriver::windows(giftCardPopup).isEmpty(); ++attempt) {
         ProgramDriver::click(onPage(window, 100, 50));
-        static_cast<void>(QTest::qWaitFor([]() { return !ProgramDriver::windows(QStringLiteral("Gift card")).isEmpty(); }, 3000));
+        static_cast<void>(QTest::qWaitFor([]() { return !ProgramDriver::windows(giftCardPopup).isEmpty(); }, 3000));
     }
-    QVERIFY(!ProgramDriver::windows(QStringLiteral("Gift card")).isEmpty());
+    QVERIFY(!ProgramDriver::windows(giftCardPopup).isEmpty());
     // F12 on the store page opens its developer tools.
     // Outside the popup, which opens over the middle of the window.
     ProgramDriver::click(onPage(window, 700, 520));
@@ -383,18 +386,18 @@ void PagesAndPopupsTest::popupsWithoutAClickAreFew()
     QVERIFY(!window.isEmpty());
     QVERIFY(QTest::qWaitFor([this]() { return pageEvents("flooded") > 0; }, 10000));
     QTest::qWait(1500);
-    const int opened = ProgramDriver::windows(QStringLiteral("Gift card")).size();
+    const int opened = ProgramDriver::windows(giftCardPopup).size();
     QVERIFY2(opened >= 1 && opened <= 5, qPrintable(QStringLiteral("%1 popups of 20").arg(opened)));
     QVERIFY(m_driver->logText().contains(QLatin1String("[Tradory] popup refused")));
 
     // A click on the page opens one more, however many its handler asks for.
     const QRect placed = ProgramDriver::geometry(window);
-    for (int attempt = 0; attempt < 5 && ProgramDriver::windows(QStringLiteral("Gift card")).size() == opened; ++attempt) {
+    for (int attempt = 0; attempt < 5 && ProgramDriver::windows(giftCardPopup).size() == opened; ++attempt) {
         ProgramDriver::click(onPage(placed, 100, 50));
-        static_cast<void>(QTest::qWaitFor([&]() { return ProgramDriver::windows(QStringLiteral("Gift card")).size() > opened; }, 3000));
+        static_cast<void>(QTest::qWaitFor([&]() { return ProgramDriver::windows(giftCardPopup).size() > opened; }, 3000));
     }
     QTest::qWait(1000);
-    QCOMPARE(ProgramDriver::windows(QStringLiteral("Gift card")).size(), opened + 1);
+    QCOMPARE(ProgramDriver::windows(giftCardPopup).size(), opened + 1);
 }
 
 void PagesAndPopupsTest::pageConsoleCannotFloodTheLog()

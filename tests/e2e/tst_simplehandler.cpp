@@ -426,7 +426,8 @@ void SimpleHandlerTest::popupsShareTheClientAndHaveIconAndTitle()
     QCOMPARE(m_client->browserList().size(), 2);
     QVERIFY(m_client->browserList().last().IsSame(popup));
     QVERIFY(!popup.window()->windowIcon().isNull());
-    ENGINE_TRY_COMPARE(popup.window()->windowTitle(), QStringLiteral("Gift card"));
+    // Where it comes from, then the page's title.
+    ENGINE_TRY_COMPARE(popup.window()->windowTitle(), QStringLiteral("127.0.0.1 \u2013 Gift card"));
     QVERIFY(popup.window()->isVisible());
 
     // The popup closes itself; the opener's browser stays listed, and the

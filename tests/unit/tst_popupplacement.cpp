@@ -1,6 +1,7 @@
 // Where popups open: over their opener, wholly inside the screen's available
 // area (frame included), whatever the page asks for.
 #include "popupplacement.h"
+#include "popuptitle.h"
 
 #include <QtTest>
 
@@ -13,6 +14,8 @@ class PopupPlacementTest : public QObject
 private slots:
     void placement_data();
     void placement();
+    void titleSaysWhereThePopupComesFrom_data();
+    void titleSaysWhereThePopupComesFrom();
 };
 
 void PopupPlacementTest::placement_data()
@@ -51,6 +54,31 @@ void PopupPlacementTest::placement()
     const QRect placed = PopupPlacement::forRequest(requested, frame, opener, available);
     QCOMPARE(placed, expected);
     QVERIFY(available.contains(placed));
+}
+
+void PopupPlacementTest::titleSaysWhereThePopupComesFrom_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("host and title") << "https://pay.example.com/card?x=1" << "Gift card" << "pay.example.com \u2013 Gift card";
+    QTest::newRow("no title") << "https://pay.example.com/" << "" << "pay.example.com";
+    QTest::newRow("look-alike letters") << QString::fromUtf8("https://p\u0430ypal.com/") << "Sign in"
+                                         << "xn--pypal-4ve.com \u2013 Sign in";
+    QTest::newRow("right-to-left override") << "https://x.test/" << QString::fromUtf8("Pay \u202Egnp.exe now")
+                                            << "x.test \u2013 Pay gnp.exe now";
+    QTest::newRow("C1 control") << "https://x.test/" << QString::fromUtf8("a\u009Bb\u200Bc") << "x.test \u2013 abc";
+    QTest::newRow("no host, credentials left out") << "file:///srv/page.html?t=1" << "Local" << "file:///srv/page.html \u2013 Local";
+    QTest::newRow("long address") << "data:text/html," + QString(100, QLatin1Char('a')) << ""
+                                  << "data:text/html," + QString(44, QLatin1Char('a')) + QString::fromUtf8("\u2026");
+}
+
+void PopupPlacementTest::titleSaysWhereThePopupComesFrom()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QCOMPARE(PopupTitle::compose(QUrl(url), title), shown);
 }
 
 QTEST_APPLESS_MAIN(PopupPlacementTest)
