@@ -2,10 +2,10 @@
 
 #include "browserpage.h"
 #include "devtoolsswitch.h"
+#include "localpaths.h"
 #include "pagedefaults.h"
 #include "scriptbridge.h"
 
-#include <QDir>
 #include <QWebEngineDownloadItem>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
@@ -79,7 +79,8 @@ QWebEngineProfile *SimpleApp::profile()
         return m_profile;
     if (!DevToolsSwitch::isOn())
         refuseRemoteDebugging();
-    if (m_settings.cachePath.isEmpty() || !QDir().mkpath(m_settings.cachePath)) {
+    // The profile holds the user's cookies and sign-ins: a folder of theirs alone.
+    if (m_settings.cachePath.isEmpty() || !LocalPaths::makePrivateDir(m_settings.cachePath)) {
         // No place on disk: an off-the-record profile keeps everything in memory.
         m_profile = new QWebEngineProfile(this);
     } else {

@@ -21,6 +21,11 @@ bool isPrivateFolderOfOurs(const QByteArray &path)
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool makeFolderOnTheWay(const QByteArray &native)
+{
+    return mkdir(native.constData(), 0700) == 0 || errno == EEXIST;
+}
+
 QString makePrivateTempFolder()
 {
     // Qt answers an empty temp path when $TMPDIR names no existing folder;
@@ -114,6 +119,27 @@ QString appDataRoot()
     if (!local.isEmpty())
         return QFile::decodeName(local);
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+bool makePrivateDir(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(QLatin1Char('/')))
+        return false;
+    // Each missing folder is made here, with its mode, rather than by
+    // QDir::mkpath, which leaves what the umask allows (0755).
+    int next = 1;
+    while (next > 0) {
+        next = clean.indexOf(QLatin1Char('/'), next + 1);
+        const QByteArray part = QFile::encodeName(next < 0 ? clean : clean.left(next));
+        if (!makeFolderOnTheWay(part))
+            return false;
+    }
+    const QByteArray native = QFile::encodeName(clean);
+    struct stat st;
+    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || chmod(native.constData(), 0700) == 0;
 }
 
 } // namespace LocalPaths

@@ -26,6 +26,13 @@ QString lockFilePath(const QString &lockName);
 // home ($XDG_DATA_HOME or ~/.local/share).
 QString appDataRoot();
 
+// Makes path a folder of the user's alone: missing folders on the way are
+// created with mode 0700, and the last one, when it is already there and
+// ours, is closed to others (folders above it are left as they are: the
+// launcher may share them). False when path is not a folder of ours at the
+// end.
+bool makePrivateDir(const QString &path);
+
 // Largest socket path the system accepts, in bytes, without the terminator.
 constexpr int maxSocketPathBytes = 107;
 

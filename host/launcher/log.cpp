@@ -1,11 +1,11 @@
 #include "log.h"
 
+#include "localpaths.h"
 #include "logline.h"
 #include "regularfile.h"
 #include "vlauncher.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QMutexLocker>
 
 Log *Log::instance()
@@ -26,8 +26,9 @@ void Log::startForCef()
         if (m_started)
             return;
         m_started = true;
+        // The log holds the addresses of the user's pages: theirs alone.
         const QString folder = VLauncher::instance()->productDir() + QStringLiteral("/logs");
-        QDir().mkpath(folder);
+        LocalPaths::makePrivateDir(folder);
         m_path = folder + QStringLiteral("/tradory.log");
         openFile(false, &error);
         m_previous = qInstallMessageHandler(&Log::handleMessage);
@@ -40,7 +41,7 @@ void Log::startForCef()
 
 bool Log::openFile(bool truncate, QString *error)
 {
-    return RegularFile::openForAppending(m_file, m_path, truncate, error);
+    return RegularFile::openForAppending(m_file, m_path, truncate, error, RegularFile::Access::Private);
 }
 
 void Log::handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)

@@ -16,13 +16,15 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-bool openDescriptor(QFile &file, const QString &path, int flags, QIODevice::OpenMode mode, QString *error)
+bool openDescriptor(QFile &file, const QString &path, int flags, QIODevice::OpenMode mode, QString *error,
+                    Access access = Access::Shared)
 {
     file.close();
     const QByteArray native = QFile::encodeName(path);
-    // New files get what the user's umask leaves of 0666, as QFile gives:
+    // Shared files get what the user's umask leaves of 0666, as QFile gives:
     // the launcher may run as another user than the one reading.
-    const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    const mode_t created = access == Access::Private ? 0600 : 0666;
+    const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, created);
     if (fd < 0) {
         setError(error, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
@@ -35,6 +37,10 @@ bool openDescriptor(QFile &file, const QString &path, int flags, QIODevice::Open
     }
     // Regular files ignore the flag; it only had to keep open() from waiting.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A private file made readable to others by an earlier version is closed
+    // to them now, before anything is written.
+    if (access == Access::Private && (st.st_mode & 077) != 0)
+        fchmod(fd, 0600);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         setError(error, file.errorString());
@@ -50,10 +56,10 @@ bool openForReading(QFile &file, const QString &path, QString *error)
     return openDescriptor(file, path, O_RDONLY, QIODevice::ReadOnly | QIODevice::Unbuffered, error);
 }
 
-bool openForAppending(QFile &file, const QString &path, bool truncate, QString *error)
+bool openForAppending(QFile &file, const QString &path, bool truncate, QString *error, Access access)
 {
     const int flags = O_WRONLY | O_APPEND | O_CREAT | (truncate ? O_TRUNC : 0);
-    return openDescriptor(file, path, flags, QIODevice::WriteOnly | QIODevice::Append, error);
+    return openDescriptor(file, path, flags, QIODevice::WriteOnly | QIODevice::Append, error, access);
 }
 
 } // namespace RegularFile

@@ -14,8 +14,14 @@ namespace RegularFile {
 // Read-only and unbuffered; false when the path is missing or no regular file.
 bool openForReading(QFile &file, const QString &path, QString *error = nullptr);
 
-// Write-only, appending, created when missing (0666 less the umask); truncate
-// empties an existing file first.
-bool openForAppending(QFile &file, const QString &path, bool truncate = false, QString *error = nullptr);
+// Who may read a file opened for appending: Shared is 0666 less the umask
+// (another user may read what the program writes there); Private is the
+// user alone (0600), also for a file that was there before.
+enum class Access { Shared, Private };
+
+// Write-only, appending, created when missing; truncate empties an existing
+// file first.
+bool openForAppending(QFile &file, const QString &path, bool truncate = false, QString *error = nullptr,
+                      Access access = Access::Shared);
 
 } // namespace RegularFile

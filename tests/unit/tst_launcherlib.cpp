@@ -372,6 +372,10 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines.at(0).endsWith(" I first line of this run"), lines.at(0).constData());
         QVERIFY2(lines.at(1).endsWith(" W second line of this run"), lines.at(1).constData());
+        // The log holds the addresses of the user's pages: theirs alone.
+        QCOMPARE(QFileInfo(logFile).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(QFileInfo(QFileInfo(logFile).absolutePath()).permissions() & 0x0FFF,
+                 QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     }
 
     void messageIsOneLineWhateverItHolds()

@@ -266,7 +266,33 @@ private slots:
         QCOMPARE(lock.tryLock(name), Result::Acquired);
     }
 
+    void privateFoldersAreTheUsersAlone()
+    {
+        // With the usual umask, a folder made the ordinary way is open to all.
+        const mode_t umaskBefore = umask(022);
+        const QString shared = m_scratch->path() + QStringLiteral("/product");
+        QVERIFY(makeDir(shared, 0755));
+        QVERIFY(makeDir(shared + QStringLiteral("/logs"), 0755));
+        QVERIFY(LocalPaths::makePrivateDir(shared + QStringLiteral("/logs")));
+        QVERIFY(LocalPaths::makePrivateDir(shared + QStringLiteral("/cache/cef")));
+        umask(umaskBefore);
+        QCOMPARE(modeOf(shared + QStringLiteral("/logs")), mode_t(0700));
+        QCOMPARE(modeOf(shared + QStringLiteral("/cache")), mode_t(0700));
+        QCOMPARE(modeOf(shared + QStringLiteral("/cache/cef")), mode_t(0700));
+        // A folder above, which the launcher may share, is left as it was.
+        QCOMPARE(modeOf(shared), mode_t(0755));
+        // A link in the last place is no folder of ours.
+        QVERIFY(QFile::link(shared + QStringLiteral("/logs"), shared + QStringLiteral("/linked")));
+        QVERIFY(!LocalPaths::makePrivateDir(shared + QStringLiteral("/linked")));
+    }
+
 private:
+    static mode_t modeOf(const QString &path)
+    {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+    }
+
     QString fallbackDir() const { return m_tmp + QStringLiteral("/vellora-%1").arg(geteuid()); }
 
     std::unique_ptr<QTemporaryDir> m_scratch;
