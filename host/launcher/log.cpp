@@ -47,7 +47,7 @@ bool Log::openFile(bool truncate, QString *error)
 void Log::handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     Log *log = instance();
-    const QString line = LogLine::sanitize(message);
+    const QString line = LogLine::sanitize(LogLine::maskSecrets(message));
     log->write(type, line);
     if (log->m_previous)
         log->m_previous(type, context, line);

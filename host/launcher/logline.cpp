@@ -1,5 +1,7 @@
 #include "logline.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 bool LogLine::needsEscape(char16_t c)
@@ -51,6 +53,32 @@ QString LogLine::sanitize(const QString &message)
     if (i < message.size())
         out += QStringLiteral(" [cut, %1 characters in all]").arg(message.size());
     return out;
+}
+
+QString LogLine::maskSecrets(const QString &message)
+{
+    if (!message.contains(QLatin1String("://")))
+        return message;
+    static const QRegularExpression address(QStringLiteral(R"re([A-Za-z][A-Za-z0-9+.-]*://[^\s"'<>]+)re"));
+    static const QRegularExpression userInfo(QStringLiteral(R"re(^([^:]+://)[^/?#]*@)re"));
+    static const QRegularExpression secretValue(
+        QStringLiteral(R"re(([?&;][\w.-]*(?:token|code|key|secret|password|passwd|pwd|session|sid|auth|sig)[\w.-]*)=[^&#;]*)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked;
+    int from = 0;
+    QRegularExpressionMatchIterator found = address.globalMatch(message);
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        QString url = match.captured();
+        url.replace(userInfo, QStringLiteral("\\1***@"));
+        const int fragment = url.indexOf(QLatin1Char('#'));
+        if (fragment >= 0 && fragment + 1 < url.size())
+            url = url.left(fragment + 1) + QStringLiteral("***");
+        url.replace(secretValue, QStringLiteral("\\1=***"));
+        masked += message.mid(from, match.capturedStart() - from) + url;
+        from = match.capturedEnd();
+    }
+    return masked + message.mid(from);
 }
 
 QByteArray LogLine::format(QtMsgType type, const QString &sanitizedMessage, const QDateTime &when)

@@ -21,6 +21,13 @@ public:
     // maxMessageBytes of UTF-8, with a note of its full size when cut.
     static QString sanitize(const QString &message);
 
+    // The message with what addresses in it carry for their user alone
+    // masked: user name and password, the fragment (where sign-ins hand
+    // over their tokens), and the values of token, code, key, password and
+    // session parameters. The rest of an address stays, for the log to tell
+    // which page it was.
+    static QString maskSecrets(const QString &message);
+
     // "<local time with milliseconds> <level letter> <message>\n"; the
     // message must be sanitised already.
     static QByteArray format(QtMsgType type, const QString &sanitizedMessage, const QDateTime &when);

@@ -5,6 +5,7 @@
 #include "imagemanager.h"
 #include "language.h"
 #include "log.h"
+#include "logline.h"
 #include "testenvironment.h"
 #include "vlauncher.h"
 
@@ -376,6 +377,28 @@ private slots:
         QCOMPARE(QFileInfo(logFile).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
         QCOMPARE(QFileInfo(QFileInfo(logFile).absolutePath()).permissions() & 0x0FFF,
                  QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    }
+
+    void addressesInTheLogHideTheirSecrets_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("user and password") << "load end, url: \"https://ann:hunter2@shop.example/a?b=1\""
+                                           << "load end, url: \"https://***@shop.example/a?b=1\"";
+        QTest::newRow("token in the fragment") << "https://app.example/cb#access_token=abc&state=x"
+                                               << "https://app.example/cb#***";
+        QTest::newRow("code and token parameters") << "https://app.example/cb?state=s1&code=4%2F0AX&id_token=eyJ&lang=de"
+                                                   << "https://app.example/cb?state=s1&code=***&id_token=***&lang=de";
+        QTest::newRow("two addresses") << "from http://a.test/?sessionid=9 to https://b.test/#x"
+                                       << "from http://a.test/?sessionid=*** to https://b.test/#***";
+        QTest::newRow("no address") << "item #3 of code=7" << "item #3 of code=7";
+    }
+
+    void addressesInTheLogHideTheirSecrets()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, logged);
+        QCOMPARE(LogLine::maskSecrets(message), logged);
     }
 
     void messageIsOneLineWhateverItHolds()
