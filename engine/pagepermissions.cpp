@@ -32,7 +32,7 @@ void PagePermissions::answerFeature(const QUrl &origin, QWebEnginePage::Feature 
     m_page->setFeaturePermission(origin, feature,
                                  granted ? QWebEnginePage::PermissionGrantedByUser
                                          : QWebEnginePage::PermissionDeniedByUser);
-    if (granted && feature == QWebEnginePage::MouseLock)
+    if (granted)
         emit pointerLocked();
 }
 
