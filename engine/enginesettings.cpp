@@ -1,5 +1,6 @@
 #include "enginesettings.h"
 
+#include "enginesandbox.h"
 #include "language.h"
 #include "localpaths.h"
 #include "vlauncher.h"
@@ -33,6 +34,8 @@ EngineSettings EngineSettings::fromEnvironment(const QStringList &arguments)
             + VLauncher::instance()->getAppConfigValue(AppConfig::ProductFolder).toString()
             + QStringLiteral("/cache/cef");
     }
+    settings.sandboxOffReason = EngineSandbox::whyUnavailable();
+    settings.noSandbox = !settings.sandboxOffReason.isEmpty();
     settings.userAgent = QString::fromLatin1(userAgentText);
     settings.locale = Language::instance()->getCurrentLD().at(3);
     settings.acceptLanguage = Language::instance()->getCurrentLD().at(3);

@@ -14,7 +14,9 @@ struct EngineSettings {
     QString userAgent;
     QString locale;          // Chromium's --lang
     QString acceptLanguage;  // the Accept-Language header
+    // Chromium's sandbox is off only where it cannot run, and then says why.
     bool noSandbox = true;
+    QString sandboxOffReason;
     bool loggingDisabled = true;
     // The "url" switch: where a browser starts when it is given no address.
     QString startUrl;

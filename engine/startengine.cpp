@@ -32,6 +32,8 @@ int startEngine()
 {
     const EngineSettings settings = EngineSettings::fromEnvironment(QCoreApplication::arguments());
     auto *app = new SimpleApp(settings, QCoreApplication::instance());
+    if (settings.noSandbox)
+        qWarning("[Tradory] engine sandbox off: %s", qUtf8Printable(settings.sandboxOffReason));
 
     QStringList commandLine = engineCommandLine(settings);
     app->OnBeforeCommandLineProcessing(commandLine);

@@ -2,8 +2,11 @@
 // pages see, the helper processes, and the window.refresh bridge in every
 // kind of frame.
 #include "browserpage.h"
+#include "enginesandbox.h"
+#include "enginesubprocess.h"
 #include "enginetestmain.h"
 #include "language.h"
+#include "processtree.h"
 #include "scriptbridge.h"
 #include "simpleapp.h"
 #include "startengine.h"
@@ -17,48 +20,9 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-namespace {
-
-QList<QByteArray> commandLineOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().split('\0');
-}
-
-qint64 parentOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.readAll();
-    // The name field may hold blanks; the parent pid follows its ')'.
-    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
-}
-
-QList<qint64> descendantProcesses(qint64 root)
-{
-    QHash<qint64, qint64> parent;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (ok)
-            parent.insert(pid, parentOf(pid));
-    }
-    QList<qint64> found;
-    for (auto it = parent.constBegin(); it != parent.constEnd(); ++it) {
-        for (qint64 up = it.value(); up > 1; up = parent.value(up, -1)) {
-            if (up == root) {
-                found << it.key();
-                break;
-            }
-        }
-    }
-    return found;
-}
-
-} // namespace
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class EngineStartTest : public QObject
 {
@@ -74,6 +38,7 @@ private slots:
     void refreshIsGoneAfterDeleteAndBackInNextDocument();
     void pageCannotForgeBridgeMessages();
     void helperProcessesAreThisExecutableWithFeatureSwitch();
+    void sandboxedHelperKnowsItsBrowserFromItsOwnPidNamespace();
     void profileKeepsItsFilesUnderProductFolder();
     void urlSwitchNamesTheFallbackAddress_data();
     void urlSwitchNamesTheFallbackAddress();
@@ -126,7 +91,7 @@ void EngineStartTest::initTestCase()
     QCOMPARE(startEngine(), 0);
     QVERIFY(SimpleApp::instance());
     const qint64 self = QCoreApplication::applicationPid();
-    QVERIFY2(descendantProcesses(self).isEmpty(), "the engine must wait for the first page");
+    QVERIFY2(ProcessTree::descendantsOf(self).isEmpty(), "the engine must wait for the first page");
 
     QVERIFY(m_server.start());
     QVERIFY(m_otherOrigin.start());
@@ -152,7 +117,7 @@ void EngineStartTest::initTestCase()
     m_view->show();
     m_messages = new QSignalSpy(m_page, &BrowserPage::processMessageReceived);
     // The same look finds the engine's helpers once a page runs.
-    QTRY_VERIFY_WITH_TIMEOUT(!descendantProcesses(self).isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessTree::descendantsOf(self).isEmpty(), 15000);
 }
 
 void EngineStartTest::cleanupTestCase()
@@ -238,13 +203,14 @@ void EngineStartTest::pageCannotForgeBridgeMessages()
 
 void EngineStartTest::helperProcessesAreThisExecutableWithFeatureSwitch()
 {
+    const bool sandboxOff = !EngineSandbox::whyUnavailable().isEmpty();
     QVERIFY(load(m_server.url(QStringLiteral("/plain"))));
     const qint64 renderer = m_page->renderProcessPid();
-    const QList<qint64> helpers = descendantProcesses(QCoreApplication::applicationPid());
+    const QList<qint64> helpers = ProcessTree::descendantsOf(QCoreApplication::applicationPid());
     QVERIFY(helpers.contains(renderer));
     for (const qint64 pid : helpers) {
         QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), QCoreApplication::applicationFilePath());
-        QVERIFY(commandLineOf(pid).contains("--no-sandbox"));
+        QCOMPARE(ProcessTree::commandLineOf(pid).contains("--no-sandbox"), sandboxOff);
     }
 
     // Renderers are forked from the zygote and get their switches through it,
@@ -262,7 +228,7 @@ void EngineStartTest::helperProcessesAreThisExecutableWithFeatureSwitch()
             features = item.mid(18);
     }
     QVERIFY2(features.split(QLatin1Char(',')).contains(QStringLiteral("SharedArrayBuffer")), qPrintable(commandLine));
-    QVERIFY(switches.contains(QStringLiteral("--no-sandbox")));
+    QCOMPARE(switches.contains(QStringLiteral("--no-sandbox")), sandboxOff);
     QVERIFY(switches.contains(QStringLiteral("--lang=de-DE")));
 
     QVERIFY(load(m_server.url(QStringLiteral("/plain"))));
@@ -289,6 +255,40 @@ void EngineStartTest::urlSwitchNamesTheFallbackAddress()
     QFETCH(QStringList, arguments);
     QFETCH(QString, startUrl);
     QCOMPARE(EngineSettings::fromEnvironment(arguments).startUrl, startUrl);
+}
+
+void EngineStartTest::sandboxedHelperKnowsItsBrowserFromItsOwnPidNamespace()
+{
+    // The sandboxed zygote is the first process of a pid namespace of its
+    // own, where getppid() is 0: its browser must still be known as its
+    // parent, and a browser gone must still leave an orphan.
+    for (const bool orphan : {false, true}) {
+        int answer[2];
+        QCOMPARE(::pipe(answer), 0);
+        const pid_t browser = ::fork();
+        if (browser == 0) {
+            ::close(answer[0]);
+            if (::unshare(CLONE_NEWPID | (::geteuid() == 0 ? 0 : CLONE_NEWUSER)) != 0)
+                ::_exit(2);
+            markEngineParent();
+            const pid_t helper = ::fork();
+            if (helper == 0) {
+                if (orphan)
+                    ::usleep(300 * 1000);
+                const char seen[2] = {char(::getppid() == 0 ? 'n' : 'p'), char(startedByEngineParent() ? '1' : '0')};
+                ::_exit(::write(answer[1], seen, 2) == 2 ? 0 : 1);
+            }
+            ::_exit(helper > 0 && (orphan || ::waitpid(helper, nullptr, 0) == helper) ? 0 : 3);
+        }
+        ::close(answer[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(browser, &status, 0), browser);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+            QSKIP("this system does not let this user create a pid namespace");
+        QFile read;
+        QVERIFY(read.open(answer[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(read.readAll(), QByteArray(orphan ? "n0" : "n1"));
+    }
 }
 
 void EngineStartTest::profileKeepsItsFilesUnderProductFolder()

@@ -4,6 +4,7 @@
 // setpriv to drop to "nobody".
 #include "filewatcher.h"
 #include "localpaths.h"
+#include "processtree.h"
 #include "testenvironment.h"
 #include "vlauncher.h"
 
@@ -47,6 +48,7 @@ private slots:
     void unreadableRequestFileIsLoggedAndLeft();
     void undeletableRequestFileIsReadOnce();
     void secondInstanceDeniedTheSocketGivesUpAtOnce();
+    void pagesRunWhereTheUsersFilesAreOutOfReach();
 
 private:
     QProcess *startAsNobody(const QStringList &arguments);
@@ -245,6 +247,40 @@ void UnprivilegedTest::secondInstanceDeniedTheSocketGivesUpAtOnce()
     qInfo("second instance denied the primary's socket: %.3f s of processor time", cpu);
     QVERIFY2(cpu < 0.3, qPrintable(QString::number(cpu)));
     QVERIFY(!rootServer.hasPendingConnections());
+}
+
+void UnprivilegedTest::pagesRunWhereTheUsersFilesAreOutOfReach()
+{
+    const QString secret = m_base.path() + QStringLiteral("/home/secret");
+    QFile file(secret);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the user's alone");
+    file.close();
+    QVERIFY(chownNobody(secret));
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+
+    QProcess *primary = startAsNobody({});
+    QVERIFY2(waitForOutput(primary, QStringLiteral("load end")), qPrintable(output(primary)));
+    QVERIFY2(!output(primary).contains(QStringLiteral("sandbox off")), qPrintable(output(primary)));
+    // The browser sees the file; the renderers' zygote and what it forks
+    // have an empty root, drop privileges for good, and the renderers run
+    // under a system call filter.
+    QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1/root%2").arg(primary->processId()).arg(secret)));
+    int sandboxed = 0;
+    int filtered = 0;
+    for (const qint64 pid : ProcessTree::descendantsOf(primary->processId())) {
+        const QList<QByteArray> arguments = ProcessTree::commandLineOf(pid);
+        if (!arguments.contains("--type=zygote") || arguments.contains("--no-zygote-sandbox"))
+            continue;
+        ++sandboxed;
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1/root%2").arg(pid).arg(secret)));
+        QCOMPARE(ProcessTree::statusValue(pid, "NoNewPrivs"), QByteArray("1"));
+        if (ProcessTree::statusValue(pid, "Seccomp") == "2")
+            ++filtered;
+    }
+    QVERIFY(sandboxed >= 2);
+    QVERIFY(filtered >= 1);
+    QCOMPARE(quitAndWait(primary), 0);
 }
 
 QTEST_GUILESS_MAIN(UnprivilegedTest)
