@@ -46,8 +46,11 @@ QStringList EngineSettings::switches() const
 {
     QStringList list;
     // Windows of the same site share one renderer: a second store window
-    // then costs a view, not a process (and opens in half the time).
-    list << QStringLiteral("--process-per-site");
+    // then costs a view, not a process (and opens in half the time). Without
+    // site isolation the engine counts every site as one ("unisolated"), and
+    // then every window would share it: a page that hangs or runs out of
+    // memory would take all the others with it.
+    list << QStringLiteral("--site-per-process") << QStringLiteral("--process-per-site");
     if (noSandbox)
         list << QStringLiteral("--no-sandbox");
     if (loggingDisabled)

@@ -39,6 +39,7 @@ private slots:
     void pageCannotForgeBridgeMessages();
     void helperProcessesAreThisExecutableWithFeatureSwitch();
     void sandboxedHelperKnowsItsBrowserFromItsOwnPidNamespace();
+    void pagesOfTwoSitesNeverShareARenderer();
     void profileKeepsItsFilesUnderProductFolder();
     void urlSwitchNamesTheFallbackAddress_data();
     void urlSwitchNamesTheFallbackAddress();
@@ -289,6 +290,24 @@ void EngineStartTest::sandboxedHelperKnowsItsBrowserFromItsOwnPidNamespace()
         QVERIFY(read.open(answer[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
         QCOMPARE(read.readAll(), QByteArray(orphan ? "n0" : "n1"));
     }
+}
+
+void EngineStartTest::pagesOfTwoSitesNeverShareARenderer()
+{
+    // Windows of one store share a renderer; a page of another site, which
+    // may hang or run out of memory, never joins them.
+    QUrl otherSite = m_server.url(QStringLiteral("/plain"));
+    otherSite.setHost(QStringLiteral("localhost"));
+    QList<qint64> renderers;
+    for (const QUrl &url : {m_server.url(QStringLiteral("/plain")), m_server.url(QStringLiteral("/next")), otherSite}) {
+        auto *page = new BrowserPage(SimpleApp::instance()->profile(), m_view);
+        QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+        page->load(url);
+        QVERIFY(finished.wait(10000));
+        renderers << page->renderProcessPid();
+    }
+    QCOMPARE(renderers.at(1), renderers.at(0));
+    QVERIFY(renderers.at(2) != renderers.at(0));
 }
 
 void EngineStartTest::profileKeepsItsFilesUnderProductFolder()
