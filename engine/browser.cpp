@@ -79,8 +79,8 @@ void Browser::goToEntry(int index) const
 
 void Browser::Reload() const
 {
-    if (m_view)
-        m_view->reload();
+    if (BrowserPage *shown = page())
+        shown->reloadEvenIfHung();
 }
 
 void Browser::ExitFullscreen() const

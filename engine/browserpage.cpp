@@ -1,6 +1,7 @@
 #include "browserpage.h"
 
 #include "neterror.h"
+#include "renderermemory.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,6 +17,9 @@
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWidget>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -57,20 +61,87 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     , m_consoleLog(this, consoleLines, consoleLineRefillMs)
     , m_refusalLog(this, refusalLines, refusalLineRefillMs)
     , m_permissions(new PagePermissions(this, [this](int ms) { return hadUserGestureWithin(ms); }))
+    , m_hangWatch(new PageHangWatch([this](const std::function<void()> &answered) { probe(answered); }, this))
 {
     qRegisterMetaType<ProcessMessage>();
     connect(this, &QWebEnginePage::loadStarted, this, &BrowserPage::onLoadStarted);
     connect(this, &QWebEnginePage::urlChanged, this, &BrowserPage::onUrlChanged);
     connect(this, &QWebEnginePage::loadFinished, this, &BrowserPage::onLoadFinished);
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
-            [this](RenderProcessTerminationStatus status, int) {
-                m_rendererAlive = false;
-                emit rendererGone(status);
-            });
-    connect(this, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
-        if (pid > 0)
-            m_rendererAlive = true;
-    });
+            [this](RenderProcessTerminationStatus status, int) { onRendererEnded(status); });
+    connect(this, &QWebEnginePage::renderProcessPidChanged, this, &BrowserPage::onRendererStarted);
+    connect(m_hangWatch, &PageHangWatch::unresponsiveChanged, this, &BrowserPage::unresponsiveChanged);
+}
+
+void BrowserPage::probe(const std::function<void()> &answered)
+{
+    noteRenderer();
+    // No renderer, nothing that could hang.
+    if (!m_rendererAlive || m_rendererPid <= 0) {
+        answered();
+        return;
+    }
+    runJavaScript(QStringLiteral("0"), [answered](const QVariant &) { answered(); });
+}
+
+void BrowserPage::noteRenderer()
+{
+    // The engine does not always say when a page gets a renderer (a page's
+    // first one comes unannounced), so the page asks now and then.
+    const qint64 pid = renderProcessPid();
+    if (pid > 0 && pid != m_rendererPid)
+        onRendererStarted(pid);
+}
+
+void BrowserPage::onRendererStarted(qint64 pid)
+{
+    if (pid <= 0)
+        return;
+    m_rendererAlive = true;
+    m_rendererPid = pid;
+    m_hangWatch->restart();
+    if (RendererMemory *memory = RendererMemory::instance())
+        memory->watch(pid);
+}
+
+void BrowserPage::onRendererEnded(RenderProcessTerminationStatus status)
+{
+    m_rendererAlive = false;
+    const RendererMemory *memory = RendererMemory::instance();
+    m_rendererEndedForMemory = memory && memory->endedForMemory(m_rendererPid);
+    m_hangWatch->restart();
+    if (m_reloadAfterRendererEnd.isValid()) {
+        const QUrl again = m_reloadAfterRendererEnd;
+        m_reloadAfterRendererEnd.clear();
+        // Not from inside the engine's own notice: loading there trips its checks.
+        QTimer::singleShot(0, this, [this, again]() { load(again); });
+        return;
+    }
+    if (status != NormalTerminationStatus)
+        ++m_rendererEndsInARow;
+    emit rendererGone(status);
+}
+
+int BrowserPage::recoveryDelayMs() const
+{
+    // The first end is tried again at once, then after 1, 2, 4 ... seconds:
+    // a renderer that cannot start (its zygote gone) must not be asked for
+    // again hundreds of times a second.
+    if (m_rendererEndsInARow <= 1)
+        return 0;
+    const int doublings = qMin(m_rendererEndsInARow - 2, 15);
+    return qMin(1000 << doublings, longestRecoveryDelayMs);
+}
+
+void BrowserPage::reloadEvenIfHung()
+{
+    if (!m_hangWatch->isUnresponsive() || !m_rendererAlive || m_rendererPid <= 0) {
+        triggerAction(Reload);
+        return;
+    }
+    qWarning("[Tradory] page not responding, its renderer is ended for a reload");
+    m_reloadAfterRendererEnd = url();
+    ::kill(pid_t(m_rendererPid), SIGKILL);
 }
 
 bool BrowserPage::isEngineScheme(const QString &scheme)
@@ -274,9 +345,11 @@ PageDialog::Answer BrowserPage::runDialog(PageDialog::Kind kind, const QUrl &sec
     }
     const QPointer<BrowserPage> self(this);
     PageDialog dialog(kind, view(), securityOrigin, text, defaultValue);
+    m_hangWatch->pause();
     const PageDialog::Answer answer = dialog.exec();
     if (!self)
         return PageDialog::Rejected;
+    m_hangWatch->resume();
     if (answer == PageDialog::WindowClosing) {
         m_windowClosing = true;
         // Once the page's script has its answer and this call is over.
@@ -297,6 +370,8 @@ void BrowserPage::onLoadStarted()
     m_committed = false;
     m_abortedByUs = false;
     m_downloadStarted = false;
+    m_hangWatch->restart();
+    noteRenderer();
 }
 
 void BrowserPage::onUrlChanged()
@@ -308,7 +383,9 @@ void BrowserPage::onUrlChanged()
 void BrowserPage::onLoadFinished(bool ok)
 {
     m_loading = false;
+    noteRenderer();
     if (ok) {
+        m_rendererEndsInARow = 0;
         m_failedEntries.remove(history()->currentItemIndex());
         noteContentType(m_generation);
         emit loadEnded(200);

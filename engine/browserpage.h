@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pagedialog.h"
+#include "pagehangwatch.h"
 #include "pagelog.h"
 #include "pagepermissions.h"
 #include "ratebudget.h"
@@ -30,7 +31,9 @@ class QWebEngineDownloadItem;
 //    user asked for and a few more;
 //  - shows the page's dialogs without trapping the user in them, and stops
 //    a page that keeps opening them;
-//  - bounds what the page's console puts into the log.
+//  - bounds what the page's console puts into the log;
+//  - tells when its renderer stops answering, and when it was ended for
+//    using too much memory.
 class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -70,6 +73,18 @@ public:
     // A download the page started, which the program does not take.
     void noteDownloadStarted();
     bool isRendererAlive() const { return m_rendererAlive; }
+    // Whether the renderer that ended last was ended for its memory.
+    bool rendererEndedForMemory() const { return m_rendererEndedForMemory; }
+    bool isUnresponsive() const { return m_hangWatch->isUnresponsive(); }
+    // Loads the page again, also when its renderer no longer answers: that
+    // renderer is ended first (as a browser's "exit page" does), with every
+    // page of its site, which hangs with it.
+    void reloadEvenIfHung();
+    // Renderer ends in a row, without a page loaded in between; each one
+    // waits longer before the page is tried again.
+    int rendererEndsInARow() const { return m_rendererEndsInARow; }
+    int recoveryDelayMs() const;
+    static constexpr int longestRecoveryDelayMs = 30000;
     PagePermissions *permissions() const { return m_permissions; }
 
     // Closes the page as a browser closes a tab: its beforeunload and unload
@@ -111,6 +126,7 @@ signals:
     // The first download of a burst was refused.
     void downloadRefused();
     void rendererGone(QWebEnginePage::RenderProcessTerminationStatus status);
+    void unresponsiveChanged(bool unresponsive);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
@@ -126,6 +142,10 @@ private:
     void onLoadStarted();
     void onUrlChanged();
     void onLoadFinished(bool ok);
+    void onRendererEnded(RenderProcessTerminationStatus status);
+    void onRendererStarted(qint64 pid);
+    void noteRenderer();
+    void probe(const std::function<void()> &answered);
     void noteContentType(quint64 generation);
     void classifyCommittedFailure(quint64 generation, const QUrl &target);
     void classifyUncommittedFailure(quint64 generation, const QUrl &target);
@@ -145,6 +165,11 @@ private:
     bool m_abortedByUs = false;
     bool m_downloadStarted = false;
     bool m_rendererAlive = true;
+    qint64 m_rendererPid = 0;
+    bool m_rendererEndedForMemory = false;
+    int m_rendererEndsInARow = 0;
+    // Set while a renderer that hung is ended for a reload.
+    QUrl m_reloadAfterRendererEnd;
     bool m_closeRequested = false;
     bool m_showsPdf = false;
     QUrl m_saveRequested;
@@ -162,6 +187,7 @@ private:
     PageLog m_consoleLog;
     PageLog m_refusalLog;
     PagePermissions *m_permissions;
+    PageHangWatch *m_hangWatch;
 };
 
 Q_DECLARE_METATYPE(ProcessMessage)

@@ -3,6 +3,7 @@
 #include "enginesandbox.h"
 #include "language.h"
 #include "localpaths.h"
+#include "renderermemory.h"
 #include "vlauncher.h"
 
 const char *const EngineSettings::userAgentText =
@@ -36,6 +37,7 @@ EngineSettings EngineSettings::fromEnvironment(const QStringList &arguments)
     }
     settings.sandboxOffReason = EngineSandbox::whyUnavailable();
     settings.noSandbox = !settings.sandboxOffReason.isEmpty();
+    settings.rendererMemoryBytes = RendererMemory::limitFromEnvironment();
     settings.userAgent = QString::fromLatin1(userAgentText);
     settings.locale = Language::instance()->getCurrentLD().at(3);
     settings.acceptLanguage = Language::instance()->getCurrentLD().at(3);

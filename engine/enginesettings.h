@@ -18,6 +18,8 @@ struct EngineSettings {
     bool noSandbox = true;
     QString sandboxOffReason;
     bool loggingDisabled = true;
+    // What one renderer may use before it is ended.
+    qint64 rendererMemoryBytes = 0;
     // The "url" switch: where a browser starts when it is given no address.
     QString startUrl;
 

@@ -73,6 +73,8 @@ Kind kindOf(int code)
     // certificate, -800s name resolution.
     if (code <= -200 && code > -300)
         return Kind::Certificate;
+    if (code == RendererOutOfMemory)
+        return Kind::Memory;
     const bool connection = code <= -100 && code > -200;
     const bool nameResolution = code <= -800 && code > -900;
     const bool timedOut = code == -7;

@@ -4,6 +4,7 @@
 #include "devtoolsswitch.h"
 #include "localpaths.h"
 #include "pagedefaults.h"
+#include "renderermemory.h"
 #include "scriptbridge.h"
 
 #include <QWebEngineDownloadItem>
@@ -44,6 +45,7 @@ SimpleApp::SimpleApp(const EngineSettings &settings, QObject *parent)
     , m_settings(settings)
 {
     currentApp = this;
+    new RendererMemory(settings.rendererMemoryBytes, this);
 }
 
 SimpleApp::~SimpleApp()

@@ -93,18 +93,31 @@ void SimpleHandler::wire(BrowserView *view)
                 OnLoadError(browser, frame, code, text, failedUrl.toString(QUrl::FullyEncoded));
             });
     connect(page, &BrowserPage::rendererGone, this,
-            [this, browser, frame](QWebEnginePage::RenderProcessTerminationStatus status) {
+            [this, browser, frame, page](QWebEnginePage::RenderProcessTerminationStatus status) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
                     return;
-                qInfo() << "[Tradory] renderer process ended abnormally, status" << int(status);
-                // Not from inside the engine's own notice: loading a page there
-                // trips the engine's checks.
-                QTimer::singleShot(0, this, [this, browser, frame]() {
-                    if (browser)
+                const bool memory = page->rendererEndedForMemory();
+                const int ends = page->rendererEndsInARow();
+                if (ends == 1)
+                    qInfo() << "[Tradory] renderer process ended abnormally, status" << int(status);
+                else if (ends == 2)
+                    qWarning("[Tradory] renderer keeps ending: the page is tried again after pauses of up to %d s",
+                             BrowserPage::longestRecoveryDelayMs / 1000);
+                // Never from inside the engine's own notice: loading a page
+                // there trips the engine's checks.
+                QTimer::singleShot(page->recoveryDelayMs(), this, [this, browser, frame, memory]() {
+                    if (!browser)
+                        return;
+                    if (memory)
+                        OnLoadError(browser, frame, NetError::RendererOutOfMemory,
+                                    QStringLiteral("renderer used too much memory"), frame.GetURL());
+                    else
                         OnLoadError(browser, frame, NetError::RendererGone, QStringLiteral("renderer process gone"),
                                     frame.GetURL());
                 });
             });
+    connect(page, &BrowserPage::unresponsiveChanged, this,
+            [this, browser](bool unresponsive) { emit pageUnresponsive(browser, unresponsive); });
     connect(page, &BrowserPage::processMessageReceived, this, [this, browser, frame](const ProcessMessage &message) {
         OnProcessMessageReceived(browser, frame, message);
     });

@@ -98,6 +98,8 @@ signals:
     // The page's address changed without a load of its own (a pushState, a
     // link to an anchor) or with one: its history may have changed.
     void navigationChanged(const Browser &browser);
+    // The page has not answered for a while, or answers again.
+    void pageUnresponsive(const Browser &browser, bool unresponsive);
 
 private:
     // BrowserViewClient

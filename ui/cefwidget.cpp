@@ -7,6 +7,7 @@
 #include "launchermessages.h"
 #include "launchernotice.h"
 #include "neterror.h"
+#include "pagehangbar.h"
 #include "startengine.h"
 #include "toast.h"
 #include "vlauncher.h"
@@ -59,6 +60,7 @@ CefWidget::CefWidget(QWidget *parent)
     connect(m_handler.data(), &SimpleHandler::navigationChanged, this, &CefWidget::navigationChanged);
     connect(m_handler.data(), &SimpleHandler::noticeRequested, this, &CefWidget::showPageNotice);
     connect(m_handler.data(), &SimpleHandler::closeRequested, this, &CefWidget::pageAsksToClose);
+    connect(m_handler.data(), &SimpleHandler::pageUnresponsive, this, &CefWidget::showPageHang);
 
     m_offlineTimer = new QTimer(this);
     m_offlineTimer->setObjectName(QStringLiteral("offlineTimer"));
@@ -239,6 +241,8 @@ QString CefWidget::offlineReasonFor(int errorCode)
     switch (NetError::kindOf(errorCode)) {
     case NetError::Kind::Certificate:
         return QStringLiteral("certificate");
+    case NetError::Kind::Memory:
+        return QStringLiteral("memory");
     case NetError::Kind::Page:
         return QStringLiteral("page");
     case NetError::Kind::Network:
@@ -396,6 +400,22 @@ void CefWidget::OnProtocolExecution()
 {
     if (QWidget *parent = parentWidget())
         parent->close();
+}
+
+void CefWidget::showPageHang(const Browser &hung, bool unresponsive)
+{
+    // Over the page: a popup's window, or this widget.
+    QWidget *over = hung.isPopup() ? hung.window() : this;
+    if (!over)
+        return;
+    auto *bar = over->findChild<PageHangBar *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar) {
+        if (!unresponsive)
+            return;
+        bar = new PageHangBar(over);
+        connect(bar, &PageHangBar::reloadRequested, this, [hung]() { hung.Reload(); });
+    }
+    bar->pageUnresponsive(unresponsive);
 }
 
 void CefWidget::showPageNotice(const Browser &shown, SimpleHandler::PageNotice notice, int value)

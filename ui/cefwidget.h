@@ -105,6 +105,7 @@ private:
     void placeBrowserWindow();
     void nudgeSize();
     void loadOfflinePage(const Frame &frame, const QString &reason = QStringLiteral("network"));
+    void showPageHang(const Browser &hung, bool unresponsive);
     void showPageNotice(const Browser &browser, SimpleHandler::PageNotice notice, int value);
     void pageAsksToClose(const Browser &browser, bool unloaded);
     void closeWindowForPage();

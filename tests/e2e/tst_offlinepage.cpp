@@ -203,6 +203,7 @@ void OfflinePageTest::textSaysWhatWentWrong_data()
     QTest::newRow("connection refused") << -102 << "You are offline";
     QTest::newRow("untrusted certificate") << -202 << "This connection is not private";
     QTest::newRow("renderer gone") << NetError::RendererGone << "This page could not be shown";
+    QTest::newRow("renderer over its memory") << NetError::RendererOutOfMemory << "This page used too much memory";
 }
 
 void OfflinePageTest::textSaysWhatWentWrong()

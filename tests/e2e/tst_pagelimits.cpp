@@ -1,13 +1,17 @@
 // The budget that bounds what pages can make the program do, the log lines a
-// page causes, and the small rules pages meet: zoom steps, what a failure is
-// called.
+// page causes, the watches on renderers that hang or grow, and the small
+// rules pages meet: zoom steps, what a failure is called.
 #include "neterror.h"
+#include "pagehangwatch.h"
 #include "pagelog.h"
 #include "pagezoom.h"
 #include "ratebudget.h"
+#include "renderermemory.h"
 
 #include <QKeyEvent>
 
+#include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 class PageLimitsTest : public QObject
@@ -27,6 +31,9 @@ private slots:
     void zoomKeysStepLikeABrowser();
     void failuresSayWhatWentWrong_data();
     void failuresSayWhatWentWrong();
+    void silentPageIsUnresponsiveUntilItAnswers();
+    void pageWaitingForItsUserIsNotUnresponsive();
+    void rendererOverItsMemoryIsEnded();
 };
 
 namespace {
@@ -215,6 +222,93 @@ void PageLimitsTest::failuresSayWhatWentWrong()
     QFETCH(QString, name);
     QFETCH(int, kind);
     QCOMPARE(int(NetError::kindOf(NetError::codeForName(name))), kind);
+}
+
+void PageLimitsTest::silentPageIsUnresponsiveUntilItAnswers()
+{
+    // Probes every 20 ms; 100 ms without an answer is a hang.
+    QList<std::function<void()>> waiting;
+    bool answering = true;
+    PageHangWatch watch([&](std::function<void()> answered) {
+        if (answering)
+            answered();
+        else
+            waiting << answered;
+    }, nullptr, 20, 100);
+    QSignalSpy changed(&watch, &PageHangWatch::unresponsiveChanged);
+    QTest::qWait(200);
+    QCOMPARE(changed.count(), 0);
+
+    answering = false;
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), true);
+    // One probe at a time, however long the page keeps silent.
+    QTest::qWait(200);
+    QCOMPARE(waiting.size(), 1);
+
+    waiting.takeFirst()();
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(watch.isUnresponsive(), false);
+}
+
+void PageLimitsTest::pageWaitingForItsUserIsNotUnresponsive()
+{
+    int probes = 0;
+    PageHangWatch watch([&](std::function<void()>) { ++probes; }, nullptr, 20, 100);
+    QSignalSpy changed(&watch, &PageHangWatch::unresponsiveChanged);
+    QTRY_VERIFY(probes == 1);
+    // A dialog opens: the probe sent before it counts for nothing.
+    watch.pause();
+    QTest::qWait(300);
+    QCOMPARE(changed.count(), 0);
+    watch.resume();
+    QTest::qWait(60);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(probes, 2);
+    QTRY_COMPARE(changed.count(), 1);
+}
+
+void PageLimitsTest::rendererOverItsMemoryIsEnded()
+{
+    RendererMemory memory(64 << 20);
+    QSignalSpy ended(&memory, &RendererMemory::rendererEnded);
+    // Each process waits until it is watched (its data limit is set from
+    // outside), writes to that many megabytes, and exits 3 when they are
+    // refused it.
+    const QString grow = QStringLiteral(
+        "import signal, sys\n"
+        "sys.stdin.read(1)\n"
+        "try:\n    kept = b'x' * (%1 << 20)\nexcept MemoryError:\n    sys.exit(3)\n"
+        "print('written', flush=True)\n"
+        "signal.pause()\n");
+    // Under the bound: kept; over it: ended; far over it at once: refused
+    // by the kernel.
+    const QList<int> cases = {16, 96, 512};
+    QList<QSharedPointer<QProcess>> processes;
+    QList<qint64> pids;
+    for (const int megabytes : cases) {
+        QSharedPointer<QProcess> process(new QProcess);
+        process->start(QStringLiteral("python3"), {QStringLiteral("-c"), grow.arg(megabytes)});
+        QVERIFY(process->waitForStarted());
+        pids << process->processId();
+        memory.watch(pids.last());
+        process->write("g");
+        processes << process;
+    }
+    QVERIFY(processes.at(0)->waitForReadyRead(5000));
+    QVERIFY(processes.at(2)->waitForFinished(5000));
+    QCOMPARE(processes.at(2)->exitCode(), 3);
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
+    QCOMPARE(ended.at(0).at(0).toLongLong(), pids.at(1));
+    QVERIFY(ended.at(0).at(1).toLongLong() > (64 << 20));
+    QTRY_COMPARE(processes.at(1)->state(), QProcess::NotRunning);
+    QCOMPARE(processes.at(1)->exitStatus(), QProcess::CrashExit);
+    QVERIFY(memory.endedForMemory(pids.at(1)));
+    QVERIFY(!memory.endedForMemory(pids.at(0)));
+    QCOMPARE(processes.at(0)->state(), QProcess::Running);
+    processes.at(0)->kill();
+    QVERIFY(processes.at(0)->waitForFinished(5000));
 }
 
 QTEST_GUILESS_MAIN(PageLimitsTest)

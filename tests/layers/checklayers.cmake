@@ -14,11 +14,11 @@ endif()
 # First to last. A file sees the headers of the files before it.
 set(engine_order
   # free-standing helpers
-  ratebudget neterror devtoolsswitch popupplacement popuptitle enginesettings enginesubprocess enginehelper pagezoom
+  ratebudget neterror devtoolsswitch popupplacement popuptitle renderermemory enginesettings enginesubprocess enginehelper pagezoom
   # what pages get in every frame
   scriptbridge pagedefaults
   # the page
-  pagelog pagedialog pagepermissions browserpage
+  pagelog pagedialog pagepermissions pagehangwatch browserpage
   # the engine's start and the profile the pages run on
   simpleapp startengine
   # the view, and what it reports to
