@@ -6,6 +6,8 @@
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
 #include "language.h"
+#include "pagehangbar.h"
+#include "processtree.h"
 #include "simplehandler.h"
 #include "startengine.h"
 #include "testenvironment.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QSignalSpy>
@@ -53,6 +56,9 @@ private slots:
     void eventsAfterWidgetIsGoneNeverReachIt();
     void focusFollowsLoadedPage();
     void languageChangeKeepsEmptyLoadingText();
+    void hungPageSaysSoAndReloadsWhileOtherSitesGoOn();
+    // Last: it leaves the engine unable to start renderers.
+    void rendererThatCannotStartIsRetriedWithPauses();
 
 private:
     CefWidget *makeWidget(const QString &path);
@@ -568,6 +574,80 @@ void CefWidgetTest::languageChangeKeepsEmptyLoadingText()
     QCOMPARE(m_widget->loadingText(), QStringLiteral("Signing in"));
     QApplication::sendEvent(m_widget, &change);
     QCOMPARE(m_widget->loadingText(), QStringLiteral("Loading WebShop. Please wait..."));
+}
+
+void CefWidgetTest::hungPageSaysSoAndReloadsWhileOtherSitesGoOn()
+{
+    // The page hangs once, soon after its first load; loaded again, it answers.
+    m_server.route("/hangs-once", "<html><body>answers<script>if (!sessionStorage.hung) {"
+                                  " sessionStorage.hung = '1'; setTimeout(function () { for (;;) {} }, 300); }"
+                                  "</script></body></html>");
+    makeWidget(QStringLiteral("/hangs-once"));
+    m_widget->startBrowser();
+    QVERIFY(waitForLoadEnd());
+    BrowserPage *page = m_widget->browser.page();
+    const qint64 hung = page->renderProcessPid();
+    PageHangBar *bar = nullptr;
+    ENGINE_TRY_VERIFY((bar = m_widget->findChild<PageHangBar *>()) && bar->isVisible());
+    QCOMPARE(bar->y(), 0);
+    QCOMPARE(bar->width(), m_widget->width());
+
+    // A page of another site neither waits for it nor shares its renderer.
+    QUrl otherSite = m_server.url(QStringLiteral("/fast"));
+    otherSite.setHost(QStringLiteral("localhost"));
+    BrowserPage other(page->profile());
+    QSignalSpy otherLoaded(&other, &QWebEnginePage::loadFinished);
+    other.load(otherSite);
+    QVERIFY(otherLoaded.wait(5000));
+    QCOMPARE(EngineTest::evaluate(&other, QStringLiteral("1 + 1")).toInt(), 2);
+    QVERIFY(other.renderProcessPid() != hung);
+
+    QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("reloadButton")), Qt::LeftButton);
+    QVERIFY(waitForLoadEnd(2));
+    QVERIFY(!offlinePageShown());
+    QVERIFY(page->renderProcessPid() != hung);
+    QCOMPARE(EngineTest::evaluate(page, QStringLiteral("document.body.innerText")).toString(), QStringLiteral("answers"));
+    QVERIFY(!bar->isVisible());
+}
+
+namespace {
+
+QStringList rendererLines;
+QtMessageHandler previousHandler = nullptr;
+
+void keepRendererLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("renderer")))
+        rendererLines << message;
+    previousHandler(type, context, message);
+}
+
+} // namespace
+
+void CefWidgetTest::rendererThatCannotStartIsRetriedWithPauses()
+{
+    makeWidget(QStringLiteral("/fast"));
+    m_widget->startBrowser();
+    QVERIFY(waitForLoadEnd());
+    // Without its zygotes the engine can start no renderer: every page of a
+    // site without one ends at once, and so does the offline page after it.
+    for (const qint64 pid : ProcessTree::descendantsOf(QCoreApplication::applicationPid())) {
+        if (ProcessTree::commandLineOf(pid).contains("--type=zygote"))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    previousHandler = qInstallMessageHandler(keepRendererLines);
+    for (const char *host : {"localhost", "127.0.0.2", "127.0.0.3"}) {
+        QUrl url = m_server.url(QStringLiteral("/fast"));
+        url.setHost(QString::fromLatin1(host));
+        m_widget->browser.GetMainFrame().LoadURL(url.toString());
+        EngineTest::settle(500);
+    }
+    EngineTest::settle(4000);
+    qInstallMessageHandler(previousHandler);
+    // Before: 300 to 450 lines a second, until the heap broke.
+    QCOMPARE(rendererLines.filter(QStringLiteral("ended abnormally")).size(), 1);
+    QCOMPARE(rendererLines.filter(QStringLiteral("keeps ending")).size(), 1);
+    QVERIFY2(rendererLines.size() <= 10, qPrintable(rendererLines.join(QLatin1Char('\n'))));
 }
 
 TRADORY_ENGINE_TEST_MAIN(CefWidgetTest)
