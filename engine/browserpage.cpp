@@ -58,6 +58,7 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
     , m_gesturelessPopups(new RateBudget(gesturelessPopups, gesturelessPopupRefillMs))
     , m_dialogs(pageDialogs, pageDialogRefillMs)
+    , m_selfNavigations(selfNavigations, selfNavigationRefillMs)
     , m_consoleLog(this, consoleLines, consoleLineRefillMs)
     , m_refusalLog(this, refusalLines, refusalLineRefillMs)
     , m_permissions(new PagePermissions(this, [this](int ms) { return hadUserGestureWithin(ms); }))
@@ -136,6 +137,7 @@ int BrowserPage::recoveryDelayMs() const
 void BrowserPage::reloadEvenIfHung()
 {
     if (!m_hangWatch->isUnresponsive() || !m_rendererAlive || m_rendererPid <= 0) {
+        m_ownReload = true;
         triggerAction(Reload);
         return;
     }
@@ -236,6 +238,8 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     if (isEngineScheme(url.scheme())) {
+        if (!admitNavigation(url, type, isMainFrame))
+            return false;
         const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         if (accepted && isMainFrame)
             m_navigationTarget = url;
@@ -265,6 +269,27 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     if (m_loading)
         m_abortedByUs = true;
     emit protocolExecutionRequested(url);
+    return false;
+}
+
+bool BrowserPage::admitNavigation(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    // What the user asked for always goes: a link, a form, history, an
+    // address the program loads, its reload button.
+    if (!isMainFrame || type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted
+        || type == NavigationTypeBackForward || type == NavigationTypeTyped) {
+        return true;
+    }
+    if (type == NavigationTypeReload && m_ownReload) {
+        m_ownReload = false;
+        return true;
+    }
+    if (m_selfNavigations.take())
+        return true;
+    m_refusalLog.write(QtWarningMsg, "page navigates itself too often, refused", url.toString());
+    m_refusedUrl = url;
+    if (m_loading)
+        m_abortedByUs = true;
     return false;
 }
 

@@ -59,6 +59,11 @@ public:
     // The program's own lines about what it refused a page.
     static constexpr int refusalLines = 5;
     static constexpr int refusalLineRefillMs = 10000;
+    // Main-frame navigations the page starts itself (script, refresh,
+    // redirects): a burst, then one every two seconds. A page that reloads
+    // itself without end is stopped there.
+    static constexpr int selfNavigations = 20;
+    static constexpr int selfNavigationRefillMs = 2000;
     // Downloads the page starts within this much of each other are one
     // burst, and the user hears of a burst once.
     static constexpr int downloadBurstGapMs = 5000;
@@ -151,6 +156,7 @@ private:
     void classifyUncommittedFailure(quint64 generation, const QUrl &target);
     void reportCommittedFailure(int errorCode, const QString &errorText, const QUrl &target);
     bool admitPopup();
+    bool admitNavigation(const QUrl &url, NavigationType type, bool isMainFrame);
     void becomePopupOf(const BrowserPage &opener);
     PageDialog::Answer runDialog(PageDialog::Kind kind, const QUrl &securityOrigin, const QString &text,
                                  const QString &defaultValue, QString *value);
@@ -182,6 +188,9 @@ private:
     bool m_userGestureUsed = false;
     QSharedPointer<RateBudget> m_gesturelessPopups;
     RateBudget m_dialogs;
+    RateBudget m_selfNavigations;
+    // The next reload is the user's, from the window's own controls.
+    bool m_ownReload = false;
     // Set once the window asked to close while a dialog was up.
     bool m_windowClosing = false;
     PageLog m_consoleLog;

@@ -4,6 +4,7 @@
 #include "browserview.h"
 #include "cefwidgethandler.h"
 #include "devtoolsswitch.h"
+#include "latestrequest.h"
 #include "launchermessages.h"
 #include "launchernotice.h"
 #include "neterror.h"
@@ -185,12 +186,17 @@ QWebEnginePage *SimpleHandler::createPopup(QWebEnginePage::WebWindowType type, c
                PopupPlacement::nearOpener(QSize(PopupPlacement::defaultWidth, PopupPlacement::defaultHeight),
                                           QMargins(), openerFrame(), available),
                QMargins());
+    // A page may move and resize its popup as often as it likes; the window
+    // follows a few times a second, to where the page last asked.
+    auto *moves = new LatestRequest(popupMoves, popupMoveRefillMs, popup);
     connect(popup->browserPage(), &QWebEnginePage::geometryChangeRequested, popup,
-            [popup, openerFrame](const QRect &geometry) {
-                const QMargins margins = frameMarginsOf(popup);
-                placePopup(popup,
-                           PopupPlacement::forRequest(geometry, margins, openerFrame(), availableAreaFor(popup)),
-                           margins);
+            [popup, openerFrame, moves](const QRect &geometry) {
+                moves->request([popup, openerFrame, geometry]() {
+                    const QMargins margins = frameMarginsOf(popup);
+                    placePopup(popup,
+                               PopupPlacement::forRequest(geometry, margins, openerFrame(), availableAreaFor(popup)),
+                               margins);
+                });
             });
     popup->show();
     return popup->browserPage();

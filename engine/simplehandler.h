@@ -33,6 +33,10 @@ class SimpleHandler : public QObject, public QEnableSharedFromThis<SimpleHandler
 {
     Q_OBJECT
 public:
+    // A popup's own moves and resizes: a few at once, then five a second.
+    static constexpr int popupMoves = 5;
+    static constexpr int popupMoveRefillMs = 200;
+
     // What the user is told over a browser's window.
     enum class PageNotice {
         PointerLocked,   // how to get the pointer back

@@ -317,12 +317,12 @@ void CefWidget::OnFullscreenModeChange(bool fullscreen)
 
 void CefWidget::OnLoadStart(Browser, Frame frame, int)
 {
-    qInfo() << "[Tradory] load start, url:" << frame.GetURL();
+    m_loadLog.write(QtInfoMsg, "load start, url", frame.GetURL());
 }
 
 void CefWidget::OnLoadEnd(Browser loaded, Frame frame, int httpStatusCode)
 {
-    qInfo() << "[Tradory] load end, url:" << frame.GetURL();
+    m_loadLog.write(QtInfoMsg, "load end, url", frame.GetURL());
     m_offlinePageFailures = 0;
     if (loaded.isValid() && !loaded.IsSame(m_ownBrowser)) {
         // A popup's page: the overlay and its timers wait for this widget's

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser.h"
+#include "pagelog.h"
 #include "cefwidgethandler.h"
 #include "simplehandler.h"
 
@@ -30,6 +31,8 @@ public:
     static constexpr int maxOfflinePageAttempts = 2;
     // How long a closing window waits for its page's unload handlers.
     static constexpr int pageCloseGraceMs = 1500;
+    static constexpr int loadLines = 20;
+    static constexpr int loadLineRefillMs = 1000;
 
     explicit CefWidget(QWidget *parent = nullptr);
     ~CefWidget() override;
@@ -128,5 +131,8 @@ private:
     // The browser in this widget, as opposed to popups of its pages.
     Browser m_ownBrowser;
     int m_offlinePageFailures = 0;
+    // Load lines in the log: a burst, then one a second; a page that
+    // reloads itself cannot fill the log with them.
+    PageLog m_loadLog{this, loadLines, loadLineRefillMs};
     bool m_watchingScreen = false;
 };

@@ -2,6 +2,7 @@
 // page causes, the watches on renderers that hang or grow, and the small
 // rules pages meet: zoom steps, what a failure is called.
 #include "neterror.h"
+#include "latestrequest.h"
 #include "pagehangwatch.h"
 #include "pagelog.h"
 #include "pagezoom.h"
@@ -34,6 +35,7 @@ private slots:
     void silentPageIsUnresponsiveUntilItAnswers();
     void pageWaitingForItsUserIsNotUnresponsive();
     void rendererOverItsMemoryIsEnded();
+    void requestsPastTheBudgetWaitAndOnlyTheLatestIsDone();
 };
 
 namespace {
@@ -309,6 +311,18 @@ void PageLimitsTest::rendererOverItsMemoryIsEnded()
     QCOMPARE(processes.at(0)->state(), QProcess::Running);
     processes.at(0)->kill();
     QVERIFY(processes.at(0)->waitForFinished(5000));
+}
+
+void PageLimitsTest::requestsPastTheBudgetWaitAndOnlyTheLatestIsDone()
+{
+    LatestRequest moves(3, 50);
+    QList<int> done;
+    for (int i = 1; i <= 100; ++i)
+        moves.request([&done, i]() { done << i; });
+    QCOMPARE(done, (QList<int>{1, 2, 3}));
+    QVERIFY(moves.isWaiting());
+    QTRY_COMPARE(done, (QList<int>{1, 2, 3, 100}));
+    QVERIFY(!moves.isWaiting());
 }
 
 QTEST_GUILESS_MAIN(PageLimitsTest)

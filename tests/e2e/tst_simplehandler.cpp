@@ -104,6 +104,7 @@ private slots:
     void bridgeMessagesCannotBeForged();
     void onlyTheWindowsOwnPageReachesTheLauncher();
     void popupsWithoutUserGestureAreLimited();
+    void pageThatReloadsItselfIsStopped();
     void dialogsAnswerThePage_data();
     void dialogsAnswerThePage();
     void currentInstanceFollowsConstruction();
@@ -533,6 +534,23 @@ void SimpleHandlerTest::popupsWithoutUserGestureAreLimited()
     QVERIFY(waitForCall(QStringLiteral("created"), 2 + opened));
     EngineTest::settle(300);
     QCOMPARE(m_recorder.count(QStringLiteral("created")), 2 + opened);
+}
+
+void SimpleHandlerTest::pageThatReloadsItselfIsStopped()
+{
+    EngineTest::LogCapture log;
+    m_server.route("/refresh-loop", "<html><head><meta http-equiv='refresh' content='0'></head><body>again</body></html>");
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/refresh-loop")));
+    EngineTest::settle(3000);
+    // Before: 19 loads a second for as long as the page stayed.
+    const int loads = m_recorder.count(QStringLiteral("start"));
+    QVERIFY2(loads >= 2 && loads <= BrowserPage::selfNavigations + 2, qPrintable(QString::number(loads)));
+    EngineTest::settle(1000);
+    QCOMPARE(m_recorder.count(QStringLiteral("start")), loads);
+    QCOMPARE(log.count(QStringLiteral("page navigates itself too often")), 1);
+    // The window's own reload still goes.
+    browser.Reload();
+    QVERIFY(waitForCall(QStringLiteral("start"), loads + 1));
 }
 
 void SimpleHandlerTest::dialogsAnswerThePage_data()
