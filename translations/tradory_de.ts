@@ -124,6 +124,21 @@ Umgebung: VELLORA_CONFIG nennt die Konfigurationsdatei des Launchers
     </message>
 </context>
 <context>
+    <name>PageHangBar</name>
+    <message>
+        <source>This page is not responding.</source>
+        <translation>Diese Seite reagiert nicht.</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Wait</source>
+        <translation>Warten</translation>
+    </message>
+</context>
+<context>
     <name>PageDialog</name>
     <message>
         <source>Message from the page</source>

@@ -124,6 +124,21 @@ Environnement : VELLORA_CONFIG désigne le fichier de configuration du lanceur
     </message>
 </context>
 <context>
+    <name>PageHangBar</name>
+    <message>
+        <source>This page is not responding.</source>
+        <translation>Cette page ne répond pas.</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Recharger</translation>
+    </message>
+    <message>
+        <source>Wait</source>
+        <translation>Attendre</translation>
+    </message>
+</context>
+<context>
     <name>PageDialog</name>
     <message>
         <source>Message from the page</source>
