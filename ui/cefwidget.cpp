@@ -402,10 +402,15 @@ void CefWidget::OnProtocolExecution()
         parent->close();
 }
 
+QWidget *CefWidget::widgetOver(const Browser &shown)
+{
+    // A popup's window, or this widget.
+    return shown.isPopup() ? shown.window() : this;
+}
+
 void CefWidget::showPageHang(const Browser &hung, bool unresponsive)
 {
-    // Over the page: a popup's window, or this widget.
-    QWidget *over = hung.isPopup() ? hung.window() : this;
+    QWidget *over = widgetOver(hung);
     if (!over)
         return;
     auto *bar = over->findChild<PageHangBar *>(QString(), Qt::FindDirectChildrenOnly);
@@ -432,9 +437,7 @@ void CefWidget::showPageNotice(const Browser &shown, SimpleHandler::PageNotice n
         text = tr("Zoom: %1 %").arg(value);
         break;
     }
-    // Over the page: a popup's window, or this widget.
-    QWidget *over = shown.isPopup() ? shown.window() : this;
-    if (over)
+    if (QWidget *over = widgetOver(shown))
         Toast::showTip(text, over, false, Toast::defaultDurationMs, Toast::TopCenter);
 }
 

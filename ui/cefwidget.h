@@ -108,6 +108,8 @@ private:
     void placeBrowserWindow();
     void nudgeSize();
     void loadOfflinePage(const Frame &frame, const QString &reason = QStringLiteral("network"));
+    // What a notice about this browser's page is shown over.
+    QWidget *widgetOver(const Browser &shown);
     void showPageHang(const Browser &hung, bool unresponsive);
     void showPageNotice(const Browser &browser, SimpleHandler::PageNotice notice, int value);
     void pageAsksToClose(const Browser &browser, bool unloaded);
