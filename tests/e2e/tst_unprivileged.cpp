@@ -261,6 +261,8 @@ void UnprivilegedTest::pagesRunWhereTheUsersFilesAreOutOfReach()
 
     QProcess *primary = startAsNobody({});
     QVERIFY2(waitForOutput(primary, QStringLiteral("load end")), qPrintable(output(primary)));
+    if (output(primary).contains(QStringLiteral("sandbox off: this system does not let")))
+        QSKIP("this kernel does not let an ordinary user create the sandbox's namespaces");
     QVERIFY2(!output(primary).contains(QStringLiteral("sandbox off")), qPrintable(output(primary)));
     // The browser sees the file; the renderers' zygote and what it forks
     // have an empty root, drop privileges for good, and the renderers run
