@@ -118,8 +118,13 @@ void BrowserPage::onRendererEnded(RenderProcessTerminationStatus status)
         QTimer::singleShot(0, this, [this, again]() { load(again); });
         return;
     }
-    if (status != NormalTerminationStatus)
+    if (status != NormalTerminationStatus) {
+        // Ends far apart are no streak.
+        if (m_lastRendererEnd.isValid() && m_lastRendererEnd.elapsed() > 2 * longestRecoveryDelayMs)
+            m_rendererEndsInARow = 0;
         ++m_rendererEndsInARow;
+        m_lastRendererEnd.start();
+    }
     emit rendererGone(status);
 }
 
@@ -410,7 +415,11 @@ void BrowserPage::onLoadFinished(bool ok)
     m_loading = false;
     noteRenderer();
     if (ok) {
-        m_rendererEndsInARow = 0;
+        // A page that loads and then takes its renderer down again (the
+        // offline page standing in for one that keeps crashing, say) is not
+        // a renderer that has recovered.
+        if (m_lastRendererEnd.isValid() && m_lastRendererEnd.elapsed() > longestRecoveryDelayMs)
+            m_rendererEndsInARow = 0;
         m_failedEntries.remove(history()->currentItemIndex());
         noteContentType(m_generation);
         emit loadEnded(200);

@@ -174,6 +174,7 @@ private:
     qint64 m_rendererPid = 0;
     bool m_rendererEndedForMemory = false;
     int m_rendererEndsInARow = 0;
+    QElapsedTimer m_lastRendererEnd;
     // Set while a renderer that hung is ended for a reload.
     QUrl m_reloadAfterRendererEnd;
     bool m_closeRequested = false;

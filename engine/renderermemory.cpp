@@ -28,11 +28,23 @@ qint64 physicalMemoryBytes()
     return pages > 0 && size > 0 ? qint64(pages) * size : 0;
 }
 
+// The data a process has mapped for writing, whether it wrote to it or not.
+qint64 mappedDataBytes(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return statusKilobytes(file.readAll(), "VmData") * 1024;
+}
+
 // The kernel refuses what goes past it, so an allocation far over the bound
-// fails in the page instead of growing the process first.
+// fails in the page instead of growing the process first. Counted from what
+// the renderer has mapped already: a build with sanitizers maps terabytes
+// of shadow memory it never writes to.
 void limitData(qint64 pid, qint64 bytes)
 {
-    const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+    const qint64 allowed = mappedDataBytes(pid) + bytes;
+    const rlimit limit{rlim_t(allowed), rlim_t(allowed)};
     if (::prlimit(pid_t(pid), RLIMIT_DATA, &limit, nullptr) != 0)
         qInfo("[Tradory] renderer %lld: no data limit could be set", pid);
 }

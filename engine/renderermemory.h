@@ -9,8 +9,9 @@ class QTimer;
 // Bounds the memory of every renderer. A renderer whose own memory (what it
 // wrote to, not the libraries it shares) grows past the limit is ended, as
 // if it had crashed, and its pages learn why. The kernel stops a renderer
-// that asks for far more at once: its data limit is set to twice the bound,
-// so a single huge allocation fails in the page instead.
+// that asks for far more at once: its data limit is set to twice the bound
+// above what it has when it is first watched, so a single huge allocation
+// fails in the page instead.
 class RendererMemory : public QObject
 {
     Q_OBJECT
