@@ -1,14 +1,12 @@
 #pragma once
 
 #include "browser.h"
-#include "pagelog.h"
 #include "cefwidgethandler.h"
+#include "pagelog.h"
 #include "simplehandler.h"
 
 #include <QSharedPointer>
 #include <QWidget>
-
-#include <atomic>
 
 class GifLabel;
 class QLabel;
@@ -121,7 +119,7 @@ private:
     bool m_cloudLogin = false;
     bool m_loginPage = false;
     QTimer *m_retryTimer = nullptr;
-    std::atomic<bool> m_pageLoaded{false};
+    bool m_pageLoaded = false;
     bool m_pageClosing = false;
     bool m_pageClosed = false;
     QWidget *m_loadingPanel = nullptr;

@@ -37,7 +37,6 @@ public:
     QString type() const { return m_type; }
     QString iconPath() const { return m_iconPath; }
     bool isSignInWindow() const;
-    bool isPageFullscreen() const { return m_pageFullscreen; }
 
     // Size and place for a screen whose available area is available; the
     // top of the window is never above the area's top.

@@ -132,29 +132,14 @@ void FramelessHelper::setDoubleClickMaximize(bool on)
     d->doubleClickMaximize = on;
 }
 
-bool FramelessHelper::doubleClickMaximize() const
-{
-    return d->doubleClickMaximize;
-}
-
 void FramelessHelper::setMovable(bool on)
 {
     d->movable = on;
 }
 
-bool FramelessHelper::isMovable() const
-{
-    return d->movable;
-}
-
 void FramelessHelper::setResizable(bool on)
 {
     d->resizable = on;
-}
-
-bool FramelessHelper::isResizable() const
-{
-    return d->resizable;
 }
 
 void FramelessHelper::setRubberBandOnResize(bool on)
@@ -166,11 +151,6 @@ void FramelessHelper::setRubberBandOnResize(bool on)
         else
             data->deleteRubberBand();
     }
-}
-
-bool FramelessHelper::rubberBandOnResize() const
-{
-    return d->rubberBandOnResize;
 }
 
 void FramelessHelper::addWindow(QWidget *widget)

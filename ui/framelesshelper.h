@@ -53,13 +53,9 @@ public:
     static int titleHeight();
 
     void setDoubleClickMaximize(bool on);
-    bool doubleClickMaximize() const;
     void setMovable(bool on);
-    bool isMovable() const;
     void setResizable(bool on);
-    bool isResizable() const;
     void setRubberBandOnResize(bool on);
-    bool rubberBandOnResize() const;
 
     // Registers a top-level widget; a second call for the same one does
     // nothing.

@@ -47,7 +47,6 @@ public:
     // Qt's own catalogues (standard dialogs, the engine's context menu) that
     // are installed beside ours when the system has them.
     static QStringList qtCatalogues();
-    int installedTranslatorCount() const { return m_translators.size(); }
 
 private:
     Language() = default;

@@ -44,7 +44,6 @@ public:
     // Takes over the widget's tooltips. A helper has one active widget:
     // registering another one releases the previous widget.
     void registerActiveWidget(QWidget *widget);
-    QWidget *activeWidget() const { return m_widget; }
 
     // The hover time before the bubble appears, in milliseconds.
     int wakeUpDelay() const;
