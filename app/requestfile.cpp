@@ -1,5 +1,6 @@
 #include "requestfile.h"
 
+#include "regularfile.h"
 #include "vlauncher.h"
 
 #include <QDebug>
@@ -75,21 +76,6 @@ int openRequestFolder()
     return ::open(QFile::encodeName(requestFolder()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Opens name in the folder only if it is a regular file reached without a
-// symbolic link; a FIFO must not block the program either.
-int openRegularFile(int folder, const QByteArray &name, struct stat *info)
-{
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
 QByteArray readAtMost(int fd, qint64 limit)
 {
     QByteArray bytes;
@@ -148,7 +134,9 @@ Outcome parseLaunchRequest(const QString &argument, LaunchRequest &request)
     }
     const QByteArray name = QFile::encodeName(argument);
     struct stat info;
-    const int fd = openRegularFile(folder, name, &info);
+    // Only a regular file reached without a link; a FIFO must not block the
+    // program either.
+    const int fd = RegularFile::openDescriptorAt(folder, name, O_RDONLY, 0, &info);
     if (fd < 0) {
         // Left where it is: a file we may not read is not ours to remove.
         qInfo() << "[Tradory] request file not readable:" << argument << strerror(errno);

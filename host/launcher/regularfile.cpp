@@ -24,19 +24,13 @@ bool openDescriptor(QFile &file, const QString &path, int flags, QIODevice::Open
     // Shared files get what the user's umask leaves of 0666, as QFile gives:
     // the launcher may run as another user than the one reading.
     const mode_t created = access == Access::Private ? 0600 : 0666;
-    const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, created);
-    if (fd < 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        setError(error, QStringLiteral("not a regular file"));
+    const int fd = openDescriptorAt(AT_FDCWD, native, flags, created, &st);
+    if (fd < 0) {
+        setError(error, errno == EINVAL ? QStringLiteral("not a regular file")
+                                        : QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    // Regular files ignore the flag; it only had to keep open() from waiting.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A private file made readable to others by an earlier version is closed
     // to them now, before anything is written.
     if (access == Access::Private && (st.st_mode & 077) != 0)
@@ -50,6 +44,21 @@ bool openDescriptor(QFile &file, const QString &path, int flags, QIODevice::Open
 }
 
 } // namespace
+
+int openDescriptorAt(int folder, const QByteArray &name, int flags, mode_t mode, struct stat *info)
+{
+    const int fd = ::openat(folder, name.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Regular files ignore the flag; it only had to keep open() from waiting.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 
 bool openForReading(QFile &file, const QString &path, QString *error)
 {

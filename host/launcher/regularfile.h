@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <sys/types.h>
+
+struct stat;
 
 // Opens files that others can put something else in place of. open() on a
 // FIFO waits for its other end, so it would hang the thread that asked, and
@@ -10,6 +15,12 @@
 // files only (the type is checked on the open handle, not on the path, so
 // nothing can be swapped in between).
 namespace RegularFile {
+
+// The descriptor of the regular file name names in folder (a folder's
+// descriptor, or AT_FDCWD), opened with flags and, when created, mode;
+// info gets what the open handle is. -1 with errno set when it cannot be
+// opened so, EINVAL when it is no regular file.
+int openDescriptorAt(int folder, const QByteArray &name, int flags, mode_t mode, struct stat *info);
 
 // Read-only and unbuffered; false when the path is missing or no regular file.
 bool openForReading(QFile &file, const QString &path, QString *error = nullptr);
