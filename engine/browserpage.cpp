@@ -56,7 +56,6 @@ QtMsgType messageTypeFor(QWebEnginePage::JavaScriptConsoleMessageLevel level)
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
-    , m_gesturelessPopups(new RateBudget(gesturelessPopups, gesturelessPopupRefillMs))
     , m_dialogs(pageDialogs, pageDialogRefillMs)
     , m_selfNavigations(selfNavigations, selfNavigationRefillMs)
     , m_consoleLog(this, consoleLines, consoleLineRefillMs)
@@ -303,39 +302,17 @@ bool BrowserPage::isLauncherLink(const QUrl &url)
     return url.toString().startsWith(QLatin1String("vellora"));
 }
 
-bool BrowserPage::hadUserGestureWithin(int ms) const
-{
-    return m_userGesture.isValid() && m_userGesture.elapsed() <= ms;
-}
-
-void BrowserPage::noteUserGesture()
-{
-    m_userGesture.start();
-    m_userGestureUsed = false;
-}
-
-bool BrowserPage::admitPopup()
-{
-    // One popup per gesture: a click handler that opens many gets one.
-    if (m_userGesture.isValid() && !m_userGestureUsed && m_userGesture.elapsed() <= userGestureMs) {
-        m_userGestureUsed = true;
-        return true;
-    }
-    return m_gesturelessPopups->take();
-}
-
 void BrowserPage::becomePopupOf(const BrowserPage &opener)
 {
     m_isPopup = true;
-    // Otherwise each popup could open a few more of its own without a gesture.
-    m_gesturelessPopups = opener.m_gesturelessPopups;
+    m_popups.shareBudgetOf(opener.m_popups);
 }
 
 QWebEnginePage *BrowserPage::createWindow(WebWindowType type)
 {
     if (!m_windowFactory)
         return nullptr;
-    if (!admitPopup()) {
+    if (!m_popups.admit()) {
         m_refusalLog.write(QtWarningMsg, "popup refused without a user gesture, opener", url().toString());
         return nullptr;
     }

@@ -4,12 +4,12 @@
 #include "pagehangwatch.h"
 #include "pagelog.h"
 #include "pagepermissions.h"
+#include "popupgate.h"
 #include "ratebudget.h"
 #include "scriptbridge.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSharedPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -43,13 +43,6 @@ public:
     static constexpr int unknownHttpErrorStatus = 0;
     // How long an uncommitted failure waits for the download it may have been.
     static constexpr int downloadGraceMs = 300;
-    // A click or key press in the page's view lets it open one popup this
-    // long afterwards, as in browsers.
-    static constexpr int userGestureMs = 5000;
-    // Popups without a user gesture: a few, then one a minute, for a window
-    // and all the popups it opened together.
-    static constexpr int gesturelessPopups = 3;
-    static constexpr int gesturelessPopupRefillMs = 60000;
     // Dialogs: a few, then one every half minute.
     static constexpr int pageDialogs = 3;
     static constexpr int pageDialogRefillMs = 30000;
@@ -112,8 +105,8 @@ public:
     static bool isLauncherLink(const QUrl &url);
 
     // The view saw its user click or press a key.
-    void noteUserGesture();
-    bool hadUserGestureWithin(int ms) const;
+    void noteUserGesture() { m_popups.noteUserGesture(); }
+    bool hadUserGestureWithin(int ms) const { return m_popups.hadUserGestureWithin(ms); }
 
     // History entries whose load failed: going back or forward to one would
     // only fail again (and bring the offline page back), so navigation skips
@@ -155,7 +148,6 @@ private:
     void classifyCommittedFailure(quint64 generation, const QUrl &target);
     void classifyUncommittedFailure(quint64 generation, const QUrl &target);
     void reportCommittedFailure(int errorCode, const QString &errorText, const QUrl &target);
-    bool admitPopup();
     bool admitNavigation(const QUrl &url, NavigationType type, bool isMainFrame);
     void becomePopupOf(const BrowserPage &opener);
     PageDialog::Answer runDialog(PageDialog::Kind kind, const QUrl &securityOrigin, const QString &text,
@@ -185,9 +177,7 @@ private:
     QHash<int, QUrl> m_failedEntries;
 
     bool m_isPopup = false;
-    QElapsedTimer m_userGesture;
-    bool m_userGestureUsed = false;
-    QSharedPointer<RateBudget> m_gesturelessPopups;
+    PopupGate m_popups;
     RateBudget m_dialogs;
     RateBudget m_selfNavigations;
     // The next reload is the user's, from the window's own controls.

@@ -14,7 +14,7 @@ endif()
 # First to last. A file sees the headers of the files before it.
 set(engine_order
   # free-standing helpers
-  ratebudget latestrequest neterror devtoolsswitch popupplacement popuptitle renderermemory enginesettings enginesubprocess enginehelper pagezoom
+  ratebudget latestrequest popupgate neterror devtoolsswitch popupplacement popuptitle renderermemory enginesettings enginesubprocess enginehelper pagezoom
   # what pages get in every frame
   scriptbridge pagedefaults
   # the page
