@@ -1,20 +1,17 @@
 #include "browserpage.h"
 
+#include "loadoutcome.h"
 #include "neterror.h"
 #include "renderermemory.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadItem>
-#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWidget>
 
@@ -22,19 +19,6 @@
 #include <sys/types.h>
 
 namespace {
-
-// What a committed document says about itself after a failed load.
-const char failureProbe[] = R"((function () {
-  var code = '';
-  try { code = String(loadTimeData.data_.errorCode || ''); } catch (e) {}
-  var element = document.querySelector('.error-code');
-  return JSON.stringify({
-    href: String(location.href),
-    code: code,
-    text: element ? element.textContent : '',
-    body: document.body ? document.body.innerText.slice(0, 200) : ''
-  });
-})())";
 
 // Page console messages go where the engine's own would: the category "js",
 // warnings and errors only unless logging rules ask for more.
@@ -62,15 +46,18 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     , m_refusalLog(this, refusalLines, refusalLineRefillMs)
     , m_permissions(new PagePermissions(this, [this](int ms) { return hadUserGestureWithin(ms); }))
     , m_hangWatch(new PageHangWatch([this](const std::function<void()> &answered) { probe(answered); }, this))
+    , m_loads(new LoadOutcome(this, [this]() { return m_rendererAlive; }))
 {
     qRegisterMetaType<ProcessMessage>();
     connect(this, &QWebEnginePage::loadStarted, this, &BrowserPage::onLoadStarted);
-    connect(this, &QWebEnginePage::urlChanged, this, &BrowserPage::onUrlChanged);
     connect(this, &QWebEnginePage::loadFinished, this, &BrowserPage::onLoadFinished);
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) { onRendererEnded(status); });
     connect(this, &QWebEnginePage::renderProcessPidChanged, this, &BrowserPage::onRendererStarted);
     connect(m_hangWatch, &PageHangWatch::unresponsiveChanged, this, &BrowserPage::unresponsiveChanged);
+    connect(m_loads, &LoadOutcome::loadEnded, this, &BrowserPage::loadEnded);
+    connect(m_loads, &LoadOutcome::loadFailed, this, &BrowserPage::loadFailed);
+    connect(m_loads, &LoadOutcome::loadAborted, this, &BrowserPage::loadAborted);
 }
 
 void BrowserPage::probe(const std::function<void()> &answered)
@@ -163,14 +150,13 @@ bool BrowserPage::isEngineScheme(const QString &scheme)
 
 void BrowserPage::stopLoading()
 {
-    if (m_loading)
-        m_abortedByUs = true;
+    m_loads->stoppedByUs();
     triggerAction(QWebEnginePage::Stop);
 }
 
 void BrowserPage::noteDownloadStarted()
 {
-    m_downloadStarted = true;
+    m_loads->downloadStarted();
     const bool burstBegins = !m_lastDownload.isValid() || m_lastDownload.elapsed() > downloadBurstGapMs;
     m_lastDownload.start();
     m_refusalLog.write(QtWarningMsg, "download refused, page", url().toString());
@@ -246,18 +232,15 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
             return false;
         const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         if (accepted && isMainFrame)
-            m_navigationTarget = url;
+            m_loads->navigationAccepted(url);
         return accepted;
     }
     // Only the launcher's own links show the launcher: a mail link, say,
     // must not close the store. Nothing is handed to the system either.
     if (!isLauncherLink(url)) {
         m_refusalLog.write(QtWarningMsg, "link scheme not handled here, refused", url.toString());
-        if (isMainFrame) {
-            m_refusedUrl = url;
-            if (m_loading)
-                m_abortedByUs = true;
-        }
+        if (isMainFrame)
+            m_loads->navigationRefused(url);
         return false;
     }
     // Only the window's own page may show the launcher and close the window
@@ -267,11 +250,7 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
                            url.toString());
         return false;
     }
-    // The refused navigation may be reported as a load of its own, started
-    // after this answer: remember what was refused, not just that it was.
-    m_refusedUrl = url;
-    if (m_loading)
-        m_abortedByUs = true;
+    m_loads->navigationRefused(url);
     emit protocolExecutionRequested(url);
     return false;
 }
@@ -291,9 +270,7 @@ bool BrowserPage::admitNavigation(const QUrl &url, NavigationType type, bool isM
     if (m_selfNavigations.take())
         return true;
     m_refusalLog.write(QtWarningMsg, "page navigates itself too often, refused", url.toString());
-    m_refusedUrl = url;
-    if (m_loading)
-        m_abortedByUs = true;
+    m_loads->navigationRefused(url);
     return false;
 }
 
@@ -371,131 +348,29 @@ PageDialog::Answer BrowserPage::runDialog(PageDialog::Kind kind, const QUrl &sec
 
 void BrowserPage::onLoadStarted()
 {
-    ++m_generation;
     m_showsPdf = false;
-    m_loading = true;
-    m_committed = false;
-    m_abortedByUs = false;
-    m_downloadStarted = false;
     m_hangWatch->restart();
     noteRenderer();
 }
 
-void BrowserPage::onUrlChanged()
-{
-    if (m_loading)
-        m_committed = true;
-}
-
 void BrowserPage::onLoadFinished(bool ok)
 {
-    m_loading = false;
     noteRenderer();
-    if (ok) {
-        // A page that loads and then takes its renderer down again (the
-        // offline page standing in for one that keeps crashing, say) is not
-        // a renderer that has recovered.
-        if (m_lastRendererEnd.isValid() && m_lastRendererEnd.elapsed() > longestRecoveryDelayMs)
-            m_rendererEndsInARow = 0;
-        m_failedEntries.remove(history()->currentItemIndex());
-        noteContentType(m_generation);
-        emit loadEnded(200);
+    if (!ok)
         return;
-    }
-    // A navigation that replaced a running one may not have had a
-    // loadStarted of its own: ask the page what it was loading now.
-    // A reload (or any load of the address shown) commits without a
-    // urlChanged: the document itself tells what came.
-    const bool sameAddress = m_navigationTarget == url();
-    if (m_committed || (sameAddress && !m_abortedByUs))
-        classifyCommittedFailure(m_generation, url());
-    else if (m_abortedByUs || (!m_refusedUrl.isEmpty() && requestedUrl() == m_refusedUrl))
-        emit loadAborted();
-    else
-        classifyUncommittedFailure(m_generation, requestedUrl());
+    // A page that loads and then takes its renderer down again (the offline
+    // page standing in for one that keeps crashing, say) is not a renderer
+    // that has recovered.
+    if (m_lastRendererEnd.isValid() && m_lastRendererEnd.elapsed() > longestRecoveryDelayMs)
+        m_rendererEndsInARow = 0;
+    noteContentType(m_loads->generation());
 }
 
 void BrowserPage::noteContentType(quint64 generation)
 {
     runScriptIfAlive(QStringLiteral("document.contentType"), [this, generation](const QVariant &type) {
-        if (generation == m_generation)
+        if (generation == m_loads->generation())
             m_showsPdf = type.toString() == QLatin1String("application/pdf");
     });
 }
 
-void BrowserPage::classifyUncommittedFailure(quint64 generation, const QUrl &target)
-{
-    // A download ends the navigation before the profile reports it.
-    QTimer::singleShot(downloadGraceMs, this, [this, generation, target]() {
-        if (generation != m_generation)
-            return;
-        if (m_downloadStarted || m_abortedByUs)
-            emit loadAborted();
-        else
-            emit loadFailed(NetError::Failed, QStringLiteral("net::ERR_FAILED"), target);
-    });
-}
-
-void BrowserPage::classifyCommittedFailure(quint64 generation, const QUrl &target)
-{
-    if (!m_rendererAlive) {
-        reportCommittedFailure(NetError::RendererGone, QStringLiteral("renderer process gone"), target);
-        return;
-    }
-    runJavaScript(QString::fromLatin1(failureProbe), [this, generation, target](const QVariant &result) {
-        if (generation != m_generation)
-            return;  // superseded by a newer navigation
-        const QJsonObject facts = QJsonDocument::fromJson(result.toString().toUtf8()).object();
-        const QString href = facts.value(QStringLiteral("href")).toString();
-        if (!href.startsWith(QLatin1String("chrome-error:"))) {
-            emit loadEnded(unknownHttpErrorStatus);
-            return;
-        }
-        static const QRegularExpression httpError(QStringLiteral("HTTP ERROR (\\d{3})"));
-        const QRegularExpressionMatch match =
-            httpError.match(facts.value(QStringLiteral("text")).toString() + QLatin1Char(' ')
-                            + facts.value(QStringLiteral("body")).toString());
-        const QString code = facts.value(QStringLiteral("code")).toString();
-        if (match.hasMatch() && !code.startsWith(QLatin1String("ERR_"))) {
-            emit loadEnded(match.captured(1).toInt());
-            return;
-        }
-        QString name = code.startsWith(QLatin1String("ERR_")) ? code : facts.value(QStringLiteral("text")).toString();
-        if (!name.startsWith(QLatin1String("ERR_")))
-            name = QStringLiteral("ERR_FAILED");
-        reportCommittedFailure(NetError::codeForName(name), QStringLiteral("net::") + name, target);
-    });
-}
-
-void BrowserPage::reportCommittedFailure(int errorCode, const QString &errorText, const QUrl &target)
-{
-    m_failedEntries.insert(history()->currentItemIndex(), history()->currentItem().url());
-    emit loadFailed(errorCode, errorText, target);
-}
-
-bool BrowserPage::isFailedEntry(int index) const
-{
-    // Entries after a new navigation are replaced: an index only still
-    // means the failed entry while it holds the same address.
-    const auto found = m_failedEntries.constFind(index);
-    return found != m_failedEntries.constEnd() && history()->itemAt(index).url() == found.value();
-}
-
-int BrowserPage::previousGoodEntry() const
-{
-    for (int index = history()->currentItemIndex() - 1; index >= 0; --index) {
-        if (!isFailedEntry(index))
-            return index;
-    }
-    return -1;
-}
-
-int BrowserPage::nextGoodEntry() const
-{
-    const int count = history()->count();
-    for (int index = history()->currentItemIndex() + 1; index < count; ++index) {
-        if (!isFailedEntry(index))
-            return index;
-    }
-    return -1;
-}

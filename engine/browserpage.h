@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loadoutcome.h"
 #include "pagedialog.h"
 #include "pagehangwatch.h"
 #include "pagelog.h"
@@ -9,7 +10,6 @@
 #include "scriptbridge.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -19,9 +19,7 @@ class QWebEngineDownloadItem;
 
 // The page type of every browser of the program. On top of QWebEnginePage it
 //  - turns the script bridge's console messages into processMessageReceived;
-//  - tells what a failed load was: Qt says only loadFinished(false) for a
-//    network error, an HTTP error page, a stop, a download and a navigation
-//    we refused, and only the first two are failures;
+//  - tells what each load came to (LoadOutcome);
 //  - refuses every navigation to a scheme the engine does not handle, so the
 //    operating system is never asked to open it; only the main frame of a
 //    window's own page passes the launcher's own links on;
@@ -38,11 +36,7 @@ class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    // Reported for committed HTTP error documents that came with a body: the
-    // engine does not tell their status code.
-    static constexpr int unknownHttpErrorStatus = 0;
-    // How long an uncommitted failure waits for the download it may have been.
-    static constexpr int downloadGraceMs = 300;
+    static constexpr int unknownHttpErrorStatus = LoadOutcome::unknownHttpErrorStatus;
     // Dialogs: a few, then one every half minute.
     static constexpr int pageDialogs = 3;
     static constexpr int pageDialogRefillMs = 30000;
@@ -111,9 +105,9 @@ public:
     // History entries whose load failed: going back or forward to one would
     // only fail again (and bring the offline page back), so navigation skips
     // them. -1 when there is no entry to go to.
-    bool isFailedEntry(int index) const;
-    int previousGoodEntry() const;
-    int nextGoodEntry() const;
+    bool isFailedEntry(int index) const { return m_loads->isFailedEntry(index); }
+    int previousGoodEntry() const { return m_loads->previousGoodEntry(); }
+    int nextGoodEntry() const { return m_loads->nextGoodEntry(); }
 
 signals:
     void processMessageReceived(const ProcessMessage &message);
@@ -138,30 +132,18 @@ protected:
 
 private:
     void onLoadStarted();
-    void onUrlChanged();
     void onLoadFinished(bool ok);
     void onRendererEnded(RenderProcessTerminationStatus status);
     void onRendererStarted(qint64 pid);
     void noteRenderer();
     void probe(const std::function<void()> &answered);
     void noteContentType(quint64 generation);
-    void classifyCommittedFailure(quint64 generation, const QUrl &target);
-    void classifyUncommittedFailure(quint64 generation, const QUrl &target);
-    void reportCommittedFailure(int errorCode, const QString &errorText, const QUrl &target);
     bool admitNavigation(const QUrl &url, NavigationType type, bool isMainFrame);
     void becomePopupOf(const BrowserPage &opener);
     PageDialog::Answer runDialog(PageDialog::Kind kind, const QUrl &securityOrigin, const QString &text,
                                  const QString &defaultValue, QString *value);
 
     WindowFactory m_windowFactory;
-    quint64 m_generation = 0;
-    QUrl m_refusedUrl;
-    // Where the main frame's latest accepted navigation goes.
-    QUrl m_navigationTarget;
-    bool m_loading = false;
-    bool m_committed = false;
-    bool m_abortedByUs = false;
-    bool m_downloadStarted = false;
     bool m_rendererAlive = true;
     qint64 m_rendererPid = 0;
     bool m_rendererEndedForMemory = false;
@@ -173,8 +155,6 @@ private:
     bool m_showsPdf = false;
     QUrl m_saveRequested;
     QElapsedTimer m_lastDownload;
-    // History index -> the address that failed there.
-    QHash<int, QUrl> m_failedEntries;
 
     bool m_isPopup = false;
     PopupGate m_popups;
@@ -188,6 +168,7 @@ private:
     PageLog m_refusalLog;
     PagePermissions *m_permissions;
     PageHangWatch *m_hangWatch;
+    LoadOutcome *m_loads;
 };
 
 Q_DECLARE_METATYPE(ProcessMessage)

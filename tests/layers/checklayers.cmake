@@ -18,7 +18,7 @@ set(engine_order
   # what pages get in every frame
   scriptbridge pagedefaults
   # the page
-  pagelog pagedialog pagepermissions pagehangwatch browserpage
+  pagelog pagedialog pagepermissions pagehangwatch loadoutcome browserpage
   # the engine's start and the profile the pages run on
   simpleapp startengine
   # the view, and what it reports to
