@@ -1,6 +1,7 @@
 #include "framelesshelper.h"
 
 #include "windowfront.h"
+#include "windowgeometry.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,16 +20,6 @@ int sharedBorderWidth = 5;
 int sharedTitleHeight = 30;
 
 constexpr Qt::WindowStates notResizableStates = Qt::WindowFullScreen | Qt::WindowMaximized;
-
-// The positions a frame of size may take on area with its title strip still
-// to be grabbed there.
-QRect reachableOrigins(const QSize &size, const QRect &area, int titleHeight)
-{
-    const int grip = qMin(qMin(size.width(), FramelessHelper::reachableTitleWidth), area.width());
-    const int strip = qMax(1, qMin(qMin(size.height(), titleHeight), area.height()));
-    return QRect(QPoint(area.left() - (size.width() - grip), area.top()),
-                 QPoint(area.right() + 1 - grip, area.bottom() + 1 - strip));
-}
 
 } // namespace
 
@@ -284,65 +275,6 @@ FramelessHelper::EdgeHit FramelessHelper::hitTest(const QPoint &globalPos, const
     return hitTest(globalPos, frame, sharedBorderWidth, sharedTitleHeight);
 }
 
-QRect FramelessHelper::resizedRect(const QRect &start, Qt::Edges edges, const QPoint &globalPos,
-                                   const QSize &minimumSize, const QSize &maximumSize)
-{
-    QPoint topLeft = start.topLeft();
-    QPoint bottomRight = start.bottomRight();
-    if (edges & Qt::TopEdge)
-        topLeft.setY(globalPos.y());
-    if (edges & Qt::BottomEdge)
-        bottomRight.setY(globalPos.y());
-    if (edges & Qt::LeftEdge)
-        topLeft.setX(globalPos.x());
-    if (edges & Qt::RightEdge)
-        bottomRight.setX(globalPos.x());
-    QRect rect(topLeft, bottomRight);
-    if (!rect.isValid())
-        return QRect();
-    const bool tooNarrow = minimumSize.width() > rect.width();
-    const bool tooWide = maximumSize.width() > 0 && rect.width() > maximumSize.width();
-    if (tooNarrow || tooWide) {
-        if (edges & Qt::LeftEdge)
-            rect.setLeft(start.left());
-        else
-            rect.setRight(start.right());
-    }
-    const bool tooLow = minimumSize.height() > rect.height();
-    const bool tooHigh = maximumSize.height() > 0 && rect.height() > maximumSize.height();
-    if (tooLow || tooHigh) {
-        if (edges & Qt::TopEdge)
-            rect.setTop(start.top());
-        else
-            rect.setBottom(start.bottom());
-    }
-    return rect;
-}
-
-QRect FramelessHelper::reachableFrame(const QRect &frame, const QList<QRect> &availableAreas, int titleHeight)
-{
-    QPoint best = frame.topLeft();
-    int bestDistance = -1;
-    for (const QRect &area : availableAreas) {
-        if (area.isEmpty())
-            continue;
-        const QRect origins = reachableOrigins(frame.size(), area, titleHeight);
-        const QPoint candidate(qBound(origins.left(), frame.x(), origins.right()),
-                               qBound(origins.top(), frame.y(), origins.bottom()));
-        const int distance = (candidate - frame.topLeft()).manhattanLength();
-        if (bestDistance < 0 || distance < bestDistance) {
-            best = candidate;
-            bestDistance = distance;
-        }
-    }
-    return QRect(best, frame.size());
-}
-
-bool FramelessHelper::isReachable(const QRect &frame, const QList<QRect> &availableAreas, int titleHeight)
-{
-    return reachableFrame(frame, availableAreas, titleHeight) == frame;
-}
-
 QList<QRect> FramelessHelper::availableAreas()
 {
     QList<QRect> areas;
@@ -354,35 +286,7 @@ QList<QRect> FramelessHelper::availableAreas()
 QRect FramelessHelper::keepTitleReachable(const QRect &start, const QRect &resized, Qt::Edges edges,
                                           const QSize &minimumSize)
 {
-    const QList<QRect> areas = availableAreas();
-    // A window that was out of reach already is not held back.
-    if (isReachable(resized, areas, sharedTitleHeight) || !isReachable(start, areas, sharedTitleHeight))
-        return resized;
-    if (edges & Qt::TopEdge) {
-        // The top follows the mouse: it stops where the strip is still in reach.
-        QRect stopped = resized;
-        stopped.setTop(reachableFrame(resized, areas, sharedTitleHeight).top());
-        if (stopped.height() >= minimumSize.height() && isReachable(stopped, areas, sharedTitleHeight))
-            return stopped;
-    }
-    return start;
-}
-
-Qt::CursorShape FramelessHelper::cursorShapeFor(Qt::Edges edges)
-{
-    const bool top = edges & Qt::TopEdge;
-    const bool bottom = edges & Qt::BottomEdge;
-    const bool left = edges & Qt::LeftEdge;
-    const bool right = edges & Qt::RightEdge;
-    if ((top && left) || (bottom && right))
-        return Qt::SizeFDiagCursor;
-    if ((top && right) || (bottom && left))
-        return Qt::SizeBDiagCursor;
-    if (left || right)
-        return Qt::SizeHorCursor;
-    if (top || bottom)
-        return Qt::SizeVerCursor;
-    return Qt::ArrowCursor;
+    return WindowGeometry::keepTitleReachable(start, resized, edges, minimumSize, availableAreas(), sharedTitleHeight);
 }
 
 bool FramelessHelper::eventFilter(QObject *watched, QEvent *event)
@@ -563,7 +467,7 @@ void FramelessHelper::moveTo(WindowData *data, const QPoint &globalPos)
     // The mouse can leave every screen's usable area (a panel, the corner
     // of a smaller screen): the window stays where its title can be grabbed.
     const QRect wanted(data->pressWindowPos + (globalPos - data->pressGlobalPos), data->widget->frameGeometry().size());
-    data->widget->move(reachableFrame(wanted, availableAreas(), sharedTitleHeight).topLeft());
+    data->widget->move(WindowGeometry::reachableFrame(wanted, availableAreas(), sharedTitleHeight).topLeft());
 }
 
 void FramelessHelper::resizeTo(WindowData *data, const QPoint &globalPos)
@@ -573,7 +477,7 @@ void FramelessHelper::resizeTo(WindowData *data, const QPoint &globalPos)
     // The band's geometry, not its frame: a band given the frame geometry of
     // the window would otherwise grow by its own frame margins at every step.
     const QRect start = banded ? data->rubberBand->geometry() : widget->frameGeometry();
-    QRect rect = resizedRect(start, data->pressHit.edges, globalPos, widget->minimumSize(), widget->maximumSize());
+    QRect rect = WindowGeometry::resizedRect(start, data->pressHit.edges, globalPos, widget->minimumSize(), widget->maximumSize());
     if (!rect.isValid())
         return;
     rect = keepTitleReachable(start, rect, data->pressHit.edges, widget->minimumSize());
@@ -594,7 +498,7 @@ void FramelessHelper::updateCursor(WindowData *data, const QPoint &globalPos)
         return;
     }
     data->hoverHit = hitTest(globalPos, widget->frameGeometry());
-    const Qt::CursorShape shape = cursorShapeFor(data->hoverHit.edges);
+    const Qt::CursorShape shape = WindowGeometry::cursorShapeFor(data->hoverHit.edges);
     if (shape != Qt::ArrowCursor) {
         widget->setCursor(shape);
         data->cursorChanged = true;

@@ -76,23 +76,6 @@ public:
     static EdgeHit hitTest(const QPoint &globalPos, const QRect &frame, int borderWidth, int titleHeight);
     static EdgeHit hitTest(const QPoint &globalPos, const QRect &frame);
 
-    // The frame after dragging the given edges of start to globalPos. An
-    // invalid (null) result means the drag went past the opposite side and the
-    // frame should stay as it is. A side whose move would break the minimum or
-    // maximum size stays where it was.
-    static QRect resizedRect(const QRect &start, Qt::Edges edges, const QPoint &globalPos,
-                             const QSize &minimumSize, const QSize &maximumSize = QSize());
-
-    // Where frame has to go so that its title strip can still be grabbed:
-    // the whole strip's height, and reachableTitleWidth of its width (all of
-    // a narrower one), on one of the available areas. The nearest such
-    // place; frame itself when it is reachable or there are no areas.
-    static QRect reachableFrame(const QRect &frame, const QList<QRect> &availableAreas, int titleHeight);
-    static bool isReachable(const QRect &frame, const QList<QRect> &availableAreas, int titleHeight);
-    static constexpr int reachableTitleWidth = 100;
-
-    // The resize cursor for edges; Qt::ArrowCursor where there is none.
-    static Qt::CursorShape cursorShapeFor(Qt::Edges edges);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -3,6 +3,7 @@
 // offscreen platform has no window manager, so the platform's move loop is
 // unavailable there; where a test needs one, a helper pretends to have it.
 #include "framelesshelper.h"
+#include "windowgeometry.h"
 
 #include <QApplication>
 #include <QHoverEvent>
@@ -131,7 +132,7 @@ private slots:
             QCOMPARE(hit.inTitle, inTitle);
             QCOMPARE(hit.onEdges, edges != 0);
         }
-        QCOMPARE(FramelessHelper::cursorShapeFor(Qt::Edges(edges)), cursor);
+        QCOMPARE(WindowGeometry::cursorShapeFor(Qt::Edges(edges)), cursor);
     }
 
     void resizedRect_data()
@@ -160,7 +161,7 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(QSize, maximum);
         QFETCH(QRect, expected);
-        QCOMPARE(FramelessHelper::resizedRect(QRect(100, 100, 800, 600), Qt::Edges(edges), point, minimumSize, maximum),
+        QCOMPARE(WindowGeometry::resizedRect(QRect(100, 100, 800, 600), Qt::Edges(edges), point, minimumSize, maximum),
                  expected);
     }
 
@@ -465,7 +466,7 @@ private slots:
         QFETCH(QList<QRect>, areas);
         QFETCH(QRect, frame);
         QFETCH(QPoint, expected);
-        const QRect reachable = FramelessHelper::reachableFrame(frame, areas, title);
+        const QRect reachable = WindowGeometry::reachableFrame(frame, areas, title);
         QCOMPARE(reachable.topLeft(), expected);
         QCOMPARE(reachable.size(), frame.size());
     }
