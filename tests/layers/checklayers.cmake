@@ -1,9 +1,9 @@
 # Fails when an include runs against the direction of dependencies:
+#  - a folder may include only headers of its own or of an earlier folder;
+#    the folders, first to last, are listed below;
 #  - inside engine/, a file may include only files of an earlier layer (or its
-#    own header); the layers, first to last, are listed below;
-#  - engine/ may reach out only to channel/, host/launcher/ and platform/;
-#  - channel/ may reach out only to host/launcher/ and platform/.
-# A new engine file fails too until it is given its place here.
+#    own header); the layers, first to last, are listed below too.
+# A new engine file fails until it is given its place here.
 #
 # cmake -DSOURCE_DIR=<repository> -P checklayers.cmake
 
@@ -31,8 +31,8 @@ set(engine_order
   simplehandler
 )
 
-# Header names -> folder, for every folder of the program.
-set(folders platform host/launcher host/uicontrol channel engine ui app)
+# The folders, first to last: a folder sees the ones before it.
+set(folders platform host/launcher host/uicontrol channel engine ui app tools)
 foreach(folder IN LISTS folders)
   file(GLOB headers RELATIVE "${SOURCE_DIR}/${folder}" "${SOURCE_DIR}/${folder}/*.h")
   foreach(header IN LISTS headers)
@@ -70,21 +70,25 @@ foreach(file IN LISTS engine_files)
       if(target_rank GREATER rank)
         list(APPEND failures "engine/${file}: includes ${name} of a later layer")
       endif()
-    elseif(folder MATCHES "^(ui|app|host/uicontrol)$")
-      list(APPEND failures "engine/${file}: includes ${folder}/${name}")
     endif()
   endforeach()
 endforeach()
 
-# channel/
-file(GLOB channel_files RELATIVE "${SOURCE_DIR}/channel" "${SOURCE_DIR}/channel/*.h" "${SOURCE_DIR}/channel/*.cpp")
-foreach(file IN LISTS channel_files)
-  includes_of("${SOURCE_DIR}/channel/${file}" names)
-  foreach(name IN LISTS names)
-    set(folder "${owner_${name}}")
-    if(folder MATCHES "^(engine|ui|app|host/uicontrol)$")
-      list(APPEND failures "channel/${file}: includes ${folder}/${name}")
-    endif()
+# Every folder against the ones after it.
+foreach(folder IN LISTS folders)
+  list(FIND folders "${folder}" rank)
+  file(GLOB files RELATIVE "${SOURCE_DIR}/${folder}" "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(file IN LISTS files)
+    includes_of("${SOURCE_DIR}/${folder}/${file}" names)
+    foreach(name IN LISTS names)
+      set(owner "${owner_${name}}")
+      if(owner)
+        list(FIND folders "${owner}" owner_rank)
+        if(owner_rank GREATER rank)
+          list(APPEND failures "${folder}/${file}: includes ${owner}/${name}")
+        endif()
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 
@@ -93,4 +97,4 @@ if(failures)
   message(FATAL_ERROR "includes against the layers:\n  ${text}")
 endif()
 list(LENGTH engine_files count)
-message(STATUS "${count} engine files, every include runs one way")
+message(STATUS "${count} engine files and every folder: every include runs one way")
