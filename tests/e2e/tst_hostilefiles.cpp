@@ -7,6 +7,7 @@
 #include "localpaths.h"
 #include "log.h"
 #include "programdriver.h"
+#include "programruns.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "vclient.h"
@@ -62,7 +63,6 @@ private slots:
     void productFolderNamedUpwardsStaysUnderRoot();
 
 private:
-    QProcess *start(const QStringList &arguments);
     // A request file in the default product folder; its name.
     QString writeRequest(const QString &name, const QString &type = QString(), const QString &url = QStringLiteral("about:blank"));
     QString requestPath(const QString &name) const;
@@ -70,23 +70,18 @@ private:
     QString logPath() const { return productDir() + QStringLiteral("/logs/tradory.log"); }
     bool served(const QString &name, int timeoutMs = 20000);
     bool servesForwardedRequest(const QString &name);
-    bool waitForOutput(QProcess *process, const QString &text, int timeoutMs = 20000);
-    static int runToEnd(QProcess *process, int timeoutMs = 20000);
     bool endsOnQuitEvent(QProcess *process);
 
     TestEnvironment *m_env = nullptr;
     ProgramDriver *m_driver = nullptr;
     TestHttpServer m_server;
-    QString m_program;
-    QList<QProcess *> m_processes;
-    QHash<QProcess *, QByteArray> m_output;
+    ProgramRuns m_runs;
 };
 
 void HostileFilesTest::initTestCase()
 {
     m_env = new TestEnvironment;
-    m_program = TestEnvironment::buildDir() + QStringLiteral("/tradory");
-    QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
+    QVERIFY2(QFileInfo(m_runs.program()).isExecutable(), qPrintable(m_runs.program()));
     m_driver = new ProgramDriver(*m_env, QStringLiteral("TradoryInstance"), this);
     QVERIFY(m_server.start());
 }
@@ -105,15 +100,7 @@ void HostileFilesTest::init()
 
 void HostileFilesTest::cleanup()
 {
-    for (QProcess *process : qAsConst(m_processes)) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        delete process;
-    }
-    m_processes.clear();
-    m_output.clear();
+    m_runs.killAll();
     QTRY_COMPARE_WITH_TIMEOUT(m_driver->programProcesses(), 0, 15000);
     QDir(m_env->runtimeDir()).removeRecursively();
     QDir().mkpath(m_env->runtimeDir());
@@ -126,15 +113,6 @@ void HostileFilesTest::cleanup()
         else
             QFile::remove(path);
     }
-}
-
-QProcess *HostileFilesTest::start(const QStringList &arguments)
-{
-    auto *process = new QProcess;
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(m_program, arguments);
-    m_processes << process;
-    return process;
 }
 
 QString HostileFilesTest::requestPath(const QString &name) const
@@ -165,21 +143,6 @@ bool HostileFilesTest::servesForwardedRequest(const QString &name)
     return sent && served(name, 10000);
 }
 
-bool HostileFilesTest::waitForOutput(QProcess *process, const QString &text, int timeoutMs)
-{
-    return QTest::qWaitFor([&]() {
-        m_output[process] += process->readAll();
-        return m_output[process].contains(text.toUtf8());
-    }, timeoutMs);
-}
-
-int HostileFilesTest::runToEnd(QProcess *process, int timeoutMs)
-{
-    if (!process->waitForFinished(timeoutMs))
-        return -1000;
-    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2000;
-}
-
 bool HostileFilesTest::endsOnQuitEvent(QProcess *process)
 {
     QString error;
@@ -187,14 +150,14 @@ bool HostileFilesTest::endsOnQuitEvent(QProcess *process)
         qWarning("%s", qPrintable(error));
         return false;
     }
-    return runToEnd(process) == 0;
+    return ProgramRuns::runToEnd(process) == 0;
 }
 
 void HostileFilesTest::eventsFileTurnedFifoWhileRunning()
 {
-    QProcess *program = start({writeRequest(QStringLiteral("first.json"))});
+    QProcess *program = m_runs.start({writeRequest(QStringLiteral("first.json"))});
     QVERIFY(served(QStringLiteral("first.json")));
-    QVERIFY(waitForOutput(program, QStringLiteral("Tradory window showNormal")));
+    QVERIFY(m_runs.waitForOutput(program, QStringLiteral("Tradory window showNormal")));
 
     const QString events = productDir() + QStringLiteral("/file_events");
     QFile::remove(events);
@@ -232,14 +195,14 @@ void HostileFilesTest::logPathTakenBeforeStart()
         QVERIFY(QFile::link(target, logPath()));
     }
 
-    QProcess *program = start({writeRequest(QStringLiteral("first.json"))});
+    QProcess *program = m_runs.start({writeRequest(QStringLiteral("first.json"))});
     QVERIFY2(served(QStringLiteral("first.json")), "the program never got to its first request");
     QVERIFY2(servesForwardedRequest(QStringLiteral("second.json")), "the program does not listen");
     if (kind == QLatin1String("fifo"))
         QVERIFY(isFifo(logPath()));
     else
         QCOMPARE(readFile(target), targetText);
-    QVERIFY(waitForOutput(program, QStringLiteral("logging to the console only")));
+    QVERIFY(m_runs.waitForOutput(program, QStringLiteral("logging to the console only")));
     QVERIFY(endsOnQuitEvent(program));
 }
 
@@ -251,7 +214,7 @@ void HostileFilesTest::pageConsoleCannotForgeOrOverfillTheLog()
         console.error("big:" + "a".repeat(8 * 1024 * 1024));
         console.warn("after the big one");
         </script></body></html>)");
-    QProcess *program = start({writeRequest(QStringLiteral("console.json"), QString(),
+    QProcess *program = m_runs.start({writeRequest(QStringLiteral("console.json"), QString(),
                                             m_server.url(QStringLiteral("/console")).toString())});
     QVERIFY(served(QStringLiteral("console.json")));
     QVERIFY(m_driver->waitForLog(QStringLiteral("after the big one"), 1, 30000));
@@ -286,12 +249,12 @@ void HostileFilesTest::ownServerNamedByPathStaysInRuntimeFolder()
     }
     m_env->writeConfig(QStringLiteral("[AppConfig]\n37=%1\n").arg(victim));
 
-    QProcess *program = start({writeRequest(QStringLiteral("first.json"))});
+    QProcess *program = m_runs.start({writeRequest(QStringLiteral("first.json"))});
     QVERIFY(served(QStringLiteral("first.json")));
     QVERIFY2(servesForwardedRequest(QStringLiteral("second.json")), "the program does not listen under the default name");
     QCOMPARE(readFile(victim), victimText);
     QVERIFY(QFileInfo(LocalPaths::socketPath(QStringLiteral("TradoryServer"))).exists());
-    QVERIFY(waitForOutput(program, QStringLiteral("configuration key 37 is refused")));
+    QVERIFY(m_runs.waitForOutput(program, QStringLiteral("configuration key 37 is refused")));
     QVERIFY(endsOnQuitEvent(program));
 }
 
@@ -304,7 +267,7 @@ void HostileFilesTest::launcherServerNamedByPathIsNotDialled()
     QVERIFY(launcher.listen(LocalPaths::socketPath(QStringLiteral("VelloraXLauncher"))));
     m_env->writeConfig(QStringLiteral("[AppConfig]\n35=%1\n").arg(elsewhere));
 
-    QProcess *program = start({writeRequest(QStringLiteral("store.json"), QStringLiteral("-tradory="))});
+    QProcess *program = m_runs.start({writeRequest(QStringLiteral("store.json"), QStringLiteral("-tradory="))});
     QVERIFY(served(QStringLiteral("store.json")));
     QTRY_VERIFY_WITH_TIMEOUT(launcher.hasPendingConnections() || stranger.hasPendingConnections(), 20000);
     QVERIFY2(!stranger.hasPendingConnections(), "the store notice went to a socket outside the runtime folder");
@@ -329,9 +292,9 @@ void HostileFilesTest::productFolderNamedUpwardsStaysUnderRoot()
     QFETCH(QString, stray);
     m_env->writeConfig(QStringLiteral("[AppConfig]\n41=%1\n").arg(value));
 
-    QProcess *program = start({writeRequest(QStringLiteral("first.json"))});
+    QProcess *program = m_runs.start({writeRequest(QStringLiteral("first.json"))});
     QVERIFY2(served(QStringLiteral("first.json")), "the request in the default product folder was not read");
-    QVERIFY(waitForOutput(program, QStringLiteral("Tradory window showNormal")));
+    QVERIFY(m_runs.waitForOutput(program, QStringLiteral("Tradory window showNormal")));
     QVERIFY(QFileInfo(logPath()).isFile());
     // The engine makes its cache folder when the window's browser starts,
     // which may come a moment after the window shows.

@@ -3,6 +3,7 @@
 // peer (holding the instance lock and listening) or the second instance.
 #include "instancelock.h"
 #include "localpaths.h"
+#include "programruns.h"
 #include "testenvironment.h"
 #include "filewatcher.h"
 #include "vclient.h"
@@ -52,9 +53,6 @@ private slots:
     void sameNameReachesSameFileInBothRoles();
 
 private:
-    QProcess *start(const QStringList &arguments);
-    bool waitForOutput(QProcess *process, const QString &text, int timeoutMs = 20000);
-    static int runToEnd(QProcess *process, int timeoutMs = 20000);
     // Plays a running primary: holds the lock and counts what arrives.
     bool holdInstanceLock();
     bool listenAsPrimary();
@@ -65,18 +63,16 @@ private:
     static QString ownServer();
 
     TestEnvironment *m_env = nullptr;
-    QString m_program;
     InstanceLock m_lock;
     QLocalServer *m_primary = nullptr;
     QList<QLocalSocket *> m_connections;
-    QList<QProcess *> m_processes;
+    ProgramRuns m_runs;
 };
 
 void StartupTest::initTestCase()
 {
     m_env = new TestEnvironment;
-    m_program = TestEnvironment::buildDir() + QStringLiteral("/tradory");
-    QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
+    QVERIFY2(QFileInfo(m_runs.program()).isExecutable(), qPrintable(m_runs.program()));
 }
 
 void StartupTest::cleanupTestCase()
@@ -94,45 +90,12 @@ void StartupTest::init()
 
 void StartupTest::cleanup()
 {
-    for (QProcess *process : qAsConst(m_processes)) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        delete process;
-    }
-    m_processes.clear();
+    m_runs.killAll();
     qDeleteAll(m_connections);
     m_connections.clear();
     delete m_primary;
     m_primary = nullptr;
     m_lock.release();
-}
-
-QProcess *StartupTest::start(const QStringList &arguments)
-{
-    auto *process = new QProcess;
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(m_program, arguments);
-    m_processes << process;
-    return process;
-}
-
-bool StartupTest::waitForOutput(QProcess *process, const QString &text, int timeoutMs)
-{
-    QByteArray seen;
-    return QTest::qWaitFor([&]() {
-        seen += process->readAll();
-        return seen.contains(text.toUtf8());
-    }, timeoutMs);
-}
-
-int StartupTest::runToEnd(QProcess *process, int timeoutMs)
-{
-    // waitForFinished() answers false for a process that has already ended.
-    if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeoutMs))
-        return -1000;
-    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2000;
 }
 
 bool StartupTest::holdInstanceLock()
@@ -177,8 +140,8 @@ void StartupTest::engineSubProcessCreatesNothing()
     QProcess helper;
     helper.setProcessEnvironment(environment);
     // Chromium starts its helpers with the browser's switches, --no-sandbox among them.
-    helper.start(m_program, {QStringLiteral("--type=relauncher"), QStringLiteral("--no-sandbox"), QStringLiteral("request.json")});
-    QCOMPARE(runToEnd(&helper), 255);
+    helper.start(m_runs.program(), {QStringLiteral("--type=relauncher"), QStringLiteral("--no-sandbox"), QStringLiteral("request.json")});
+    QCOMPARE(ProgramRuns::runToEnd(&helper), 255);
     QCOMPARE(QDir(m_env->runtimeDir()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System), QStringList());
     QVERIFY(!QFileInfo::exists(m_env->dataRoot() + QStringLiteral("/VelloraX")));
 }
@@ -191,11 +154,9 @@ void StartupTest::secondInstanceForwardsLastArgumentAsGiven()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    QProcess *second = new QProcess;
-    m_processes << second;
-    second->setProcessEnvironment(environment);
-    second->start(m_program, {QStringLiteral("first.json"), QStringLiteral("a%20b%41%C3%BC.json")});
-    QCOMPARE(runToEnd(second), 255);
+    QProcess *second = m_runs.start({QStringLiteral("first.json"), QStringLiteral("a%20b%41%C3%BC.json")}, QString(),
+                                    environment);
+    QCOMPARE(ProgramRuns::runToEnd(second), 255);
     QTRY_COMPARE(receivedMessages(), QStringList{QStringLiteral("a%20b%41%C3%BC.json")});
     // The connection is closed, so the primary knows the message is whole.
     QTRY_COMPARE(m_connections.first()->state(), QLocalSocket::UnconnectedState);
@@ -206,8 +167,8 @@ void StartupTest::secondInstanceWithoutArgumentSendsNothing()
 {
     QVERIFY(holdInstanceLock());
     QVERIFY(listenAsPrimary());
-    QProcess *second = start({});
-    QCOMPARE(runToEnd(second), 255);
+    QProcess *second = m_runs.start({});
+    QCOMPARE(ProgramRuns::runToEnd(second), 255);
     QTest::qWait(300);
     QCOMPARE(m_connections.size(), 0);
 }
@@ -215,7 +176,7 @@ void StartupTest::secondInstanceWithoutArgumentSendsNothing()
 void StartupTest::secondInstanceWaitsForPrimaryStillStarting()
 {
     QVERIFY(holdInstanceLock());
-    QProcess *second = start({QStringLiteral("late.json")});
+    QProcess *second = m_runs.start({QStringLiteral("late.json")});
     QTest::qWait(1000);
     QCOMPARE(second->state(), QProcess::Running);
     // While it waits, it has loaded nothing a forwarder does not use: the
@@ -227,7 +188,7 @@ void StartupTest::secondInstanceWaitsForPrimaryStillStarting()
     for (const char *library : {"libQt5WebEngine", "libQt5Widgets", "libQt5Gui", "libtradorywindows"})
         QVERIFY2(!mapped.contains(library), library);
     QVERIFY(listenAsPrimary());
-    QCOMPARE(runToEnd(second), 255);
+    QCOMPARE(ProgramRuns::runToEnd(second), 255);
     QTRY_COMPARE(receivedMessages(), QStringList{QStringLiteral("late.json")});
 }
 
@@ -244,14 +205,14 @@ void StartupTest::secondInstanceTakesOverFromPrimaryThatNeverListened()
 {
     QVERIFY(holdInstanceLock());
     const QString request = writeRequest(QStringLiteral("orphan.json"));
-    QProcess *second = start({QStringLiteral("orphan.json")});
+    QProcess *second = m_runs.start({QStringLiteral("orphan.json")});
     QTest::qWait(800);
     QCOMPARE(second->state(), QProcess::Running);
     QVERIFY(QFileInfo::exists(request));
     // The would-be primary goes away without ever listening.
     m_lock.release();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(request), 20000);
-    QVERIFY(waitForOutput(second, QStringLiteral("Tradory window showNormal")));
+    QVERIFY(m_runs.waitForOutput(second, QStringLiteral("Tradory window showNormal")));
     QCOMPARE(second->state(), QProcess::Running);
 }
 
@@ -261,17 +222,17 @@ void StartupTest::primaryUsesFirstArgumentAsGiven()
     const QString asGiven = writeRequest(QStringLiteral("a%41.json"));
     const QString decoded = writeRequest(QStringLiteral("aA.json"));
     const QString second = writeRequest(QStringLiteral("b.json"));
-    QProcess *primary = start({QStringLiteral("a%41.json"), QStringLiteral("b.json")});
+    QProcess *primary = m_runs.start({QStringLiteral("a%41.json"), QStringLiteral("b.json")});
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(asGiven), 20000);
-    QVERIFY(waitForOutput(primary, QStringLiteral("Tradory window showNormal")));
+    QVERIFY(m_runs.waitForOutput(primary, QStringLiteral("Tradory window showNormal")));
     QVERIFY(QFileInfo::exists(decoded));
     QVERIFY(QFileInfo::exists(second));
     QVERIFY(QFileInfo::exists(m_env->dataRoot() + QStringLiteral("/VelloraX/logs/tradory.log")));
 
     // A request forwarded by a second instance reaches the same primary.
     const QString forwarded = writeRequest(QStringLiteral("c.json"));
-    QProcess *secondInstance = start({QStringLiteral("c.json")});
-    QCOMPARE(runToEnd(secondInstance), 255);
+    QProcess *secondInstance = m_runs.start({QStringLiteral("c.json")});
+    QCOMPARE(ProgramRuns::runToEnd(secondInstance), 255);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(forwarded), 10000);
     QCOMPARE(primary->state(), QProcess::Running);
 }
@@ -282,7 +243,7 @@ void StartupTest::killedPrimaryLeavesNothingThatBlocksTheNext()
     int restarts = 0;
     for (int round = 0; round < 10; ++round) {
         const QString request = writeRequest(QStringLiteral("round-%1.json").arg(round));
-        QProcess *primary = start({QFileInfo(request).fileName()});
+        QProcess *primary = m_runs.start({QFileInfo(request).fileName()});
         QTest::qWaitFor([&]() { return !QFileInfo::exists(request); }, 20000);
         QVERIFY2(!QFileInfo::exists(request),
                  qPrintable(QStringLiteral("round %1: request left; the start %2 (exit status %3, code %4), said: %5")
@@ -290,7 +251,7 @@ void StartupTest::killedPrimaryLeavesNothingThatBlocksTheNext()
                                 .arg(primary->state() == QProcess::Running ? QStringLiteral("runs") : QStringLiteral("ended"))
                                 .arg(primary->exitStatus())
                                 .arg(primary->exitCode())
-                                .arg(QString::fromUtf8(primary->readAll().right(3000)))));
+                                .arg(m_runs.output(primary).right(3000))));
         // It listens: a forwarded request reaches it.
         const QString forwarded = writeRequest(QStringLiteral("forwarded-%1.json").arg(round));
         QTRY_VERIFY(VClient::send(server, QFileInfo(forwarded).fileName()));
@@ -318,7 +279,7 @@ void StartupTest::hundredStartsAtOnceMakeOnePrimary()
     }
     QList<QProcess *> crowd;
     for (int i = 0; i < starts; ++i)
-        crowd << start({QStringLiteral("crowd-%1.json").arg(i)});
+        crowd << m_runs.start({QStringLiteral("crowd-%1.json").arg(i)});
     QTRY_VERIFY_WITH_TIMEOUT(std::count_if(crowd.begin(), crowd.end(), [](QProcess *p) {
                                  return p->state() == QProcess::NotRunning;
                              }) == starts - 1, 120000);
@@ -331,7 +292,7 @@ void StartupTest::hundredStartsAtOnceMakeOnePrimary()
             ++forwarders;
         } else {
             qWarning("a start ended with status %d, code %d: %s", int(process->exitStatus()), process->exitCode(),
-                     process->readAll().right(1500).constData());
+                     qPrintable(m_runs.output(process).right(1500)));
         }
     }
     QVERIFY(primary);
@@ -365,8 +326,8 @@ QString StartupTest::ownServer()
 
 void StartupTest::refusedOwnRequestEndsThePrimary()
 {
-    QProcess *primary = start({QStringLiteral("../evil.json")});
-    QCOMPARE(runToEnd(primary), 1);
+    QProcess *primary = m_runs.start({QStringLiteral("../evil.json")});
+    QCOMPARE(ProgramRuns::runToEnd(primary), 1);
     QVERIFY(logText().contains(QStringLiteral("no window to show, leaving")));
     // Gone for good: the next start may be the primary.
     InstanceLock probe;
@@ -405,7 +366,7 @@ void StartupTest::requestQueuedWhileRefusedPrimaryLeavesIsServed()
     for (int round = 0; round < 10; ++round) {
         const QString request = writeRequest(QStringLiteral("queued-%1.json").arg(round));
         QFile::remove(socketPath);
-        QProcess *primary = start({QStringLiteral("../refused.json")});
+        QProcess *primary = m_runs.start({QStringLiteral("../refused.json")});
         int fd = -1;
         for (int tries = 0; fd < 0; ++tries) {
             fd = connectRaw(socketPath);
@@ -414,7 +375,7 @@ void StartupTest::requestQueuedWhileRefusedPrimaryLeavesIsServed()
         }
         if (fd < 0) {
             // The primary had stopped listening before this peer got in.
-            QCOMPARE(runToEnd(primary), 1);
+            QCOMPARE(ProgramRuns::runToEnd(primary), 1);
             ++inconclusive;
             continue;
         }
@@ -425,7 +386,7 @@ void StartupTest::requestQueuedWhileRefusedPrimaryLeavesIsServed()
         QCOMPARE(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
         ::close(fd);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(request), 20000);
-        QVERIFY(waitForOutput(primary, QStringLiteral("listening again")));
+        QVERIFY(m_runs.waitForOutput(primary, QStringLiteral("listening again")));
         // It carries on as a primary: a later request reaches it too.
         const QString later = writeRequest(QStringLiteral("later.json"));
         QTRY_VERIFY(VClient::send(ownServer(), QStringLiteral("later.json")));
@@ -445,10 +406,10 @@ void StartupTest::startsRacingARefusedPrimaryAreAllServed()
     QStringList requests;
     for (int i = 0; i < starts; ++i)
         requests << writeRequest(QStringLiteral("racer-%1.json").arg(i));
-    QProcess *refused = start({QStringLiteral("../refused.json")});
+    QProcess *refused = m_runs.start({QStringLiteral("../refused.json")});
     QList<QProcess *> racers;
     for (int i = 0; i < starts; ++i)
-        racers << start({QStringLiteral("racer-%1.json").arg(i)});
+        racers << m_runs.start({QStringLiteral("racer-%1.json").arg(i)});
     for (const QString &request : qAsConst(requests))
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(request), 30000);
     // Exactly one process is left, showing the windows.
@@ -465,8 +426,8 @@ void StartupTest::startsRacingARefusedPrimaryAreAllServed()
 
 void StartupTest::instanceLockOutlivesTheEngineProfile()
 {
-    QProcess *primary = start({});
-    QVERIFY(waitForOutput(primary, QStringLiteral("load end")));
+    QProcess *primary = m_runs.start({});
+    QVERIFY(m_runs.waitForOutput(primary, QStringLiteral("load end")));
     const QString profile = m_env->dataRoot() + QStringLiteral("/VelloraX/cache");
     const QString fds = QStringLiteral("/proc/%1/fd").arg(primary->processId());
     auto profileFilesOpen = [&]() {
@@ -490,7 +451,7 @@ void StartupTest::instanceLockOutlivesTheEngineProfile()
         QVERIFY2(clock.elapsed() < 30000, "the primary never let the lock go");
     const QStringList stillOpen = profileFilesOpen();
     QVERIFY2(stillOpen.isEmpty(), qPrintable(stillOpen.join(QLatin1Char(' '))));
-    QCOMPARE(runToEnd(primary), 0);
+    QCOMPARE(ProgramRuns::runToEnd(primary), 0);
 }
 
 void StartupTest::launcherToolReturnsWhileProgramRuns()
@@ -534,13 +495,13 @@ void StartupTest::secondInstanceGivesUpOnUnusableSocketPath()
     }
     rusage before;
     getrusage(RUSAGE_CHILDREN, &before);
-    QProcess *second = start({QStringLiteral("x.json")});
-    QCOMPARE(runToEnd(second), 255);
+    QProcess *second = m_runs.start({QStringLiteral("x.json")});
+    QCOMPARE(ProgramRuns::runToEnd(second), 255);
     rusage after;
     getrusage(RUSAGE_CHILDREN, &after);
     const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec)
         + (after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
-    const QString output = QString::fromUtf8(second->readAll());
+    const QString output = m_runs.output(second);
     QCOMPARE(output.count(QStringLiteral("cannot reach the primary instance")), 1);
     qInfo("second instance facing a %s at its socket path: %.3f s of processor time", qPrintable(kind), cpu);
     QVERIFY2(cpu < 0.3, qPrintable(QString::number(cpu)));
@@ -569,7 +530,7 @@ void StartupTest::launchArgumentNeverReachesTheEngine()
     // Its only argument: the request name, refused like any unsafe name.
     const quint16 port = freeLocalPort();
     const QString asName = QStringLiteral("--remote-debugging-port=%1").arg(port);
-    QProcess *primary = start({asName});
+    QProcess *primary = m_runs.start({asName});
     bool listened = false;
     QElapsedTimer clock;
     clock.start();
@@ -578,15 +539,15 @@ void StartupTest::launchArgumentNeverReachesTheEngine()
         primary->waitForFinished(100);
     }
     QVERIFY2(!listened, "the request name opened the engine's remote debugging");
-    QCOMPARE(runToEnd(primary), 1);
-    const QString output = QString::fromUtf8(primary->readAll());
+    QCOMPARE(ProgramRuns::runToEnd(primary), 1);
+    const QString output = m_runs.output(primary);
     QVERIFY2(output.contains(QStringLiteral("request name refused")) && output.contains(asName), qPrintable(output));
 
     // Behind a real request, with the engine running a page: still no switch.
     writeRequest(QStringLiteral("shown.json"));
     const quint16 laterPort = freeLocalPort();
-    QProcess *shown = start({QStringLiteral("shown.json"), QStringLiteral("--remote-debugging-port=%1").arg(laterPort)});
-    QVERIFY(waitForOutput(shown, QStringLiteral("load end")));
+    QProcess *shown = m_runs.start({QStringLiteral("shown.json"), QStringLiteral("--remote-debugging-port=%1").arg(laterPort)});
+    QVERIFY(m_runs.waitForOutput(shown, QStringLiteral("load end")));
     QTest::qWait(1000);
     QVERIFY2(!somethingListensOn(laterPort), "a later argument opened the engine's remote debugging");
     shown->kill();
@@ -598,10 +559,10 @@ void StartupTest::launchArgumentNeverReachesTheEngine()
     const quint16 flagPort = freeLocalPort() + 1;
     qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray::number(variablePort));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--remote-debugging-port=" + QByteArray::number(flagPort));
-    QProcess *fromEnvironment = start({QStringLiteral("again.json")});
+    QProcess *fromEnvironment = m_runs.start({QStringLiteral("again.json")});
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
     qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    QVERIFY(waitForOutput(fromEnvironment, QStringLiteral("load end")));
+    QVERIFY(m_runs.waitForOutput(fromEnvironment, QStringLiteral("load end")));
     QTest::qWait(1000);
     QVERIFY2(!somethingListensOn(variablePort) && !somethingListensOn(flagPort),
              "the environment opened the engine's remote debugging");
@@ -612,9 +573,9 @@ void StartupTest::engineTypeSwitchAsLaunchArgumentIsARequestName()
 {
     const QString name = QStringLiteral("--type=store.json");
     const QString request = writeRequest(name);
-    QProcess *primary = start({name});
-    QCOMPARE(runToEnd(primary), 1);
-    QVERIFY(QString::fromUtf8(primary->readAll()).contains(QStringLiteral("request name refused")));
+    QProcess *primary = m_runs.start({name});
+    QCOMPARE(ProgramRuns::runToEnd(primary), 1);
+    QVERIFY(m_runs.output(primary).contains(QStringLiteral("request name refused")));
     // Refused names touch nothing.
     QVERIFY(QFileInfo::exists(request));
 
@@ -625,16 +586,16 @@ void StartupTest::engineTypeSwitchAsLaunchArgumentIsARequestName()
     QProcess orphan;
     orphan.setProcessEnvironment(environment);
     orphan.setProcessChannelMode(QProcess::MergedChannels);
-    orphan.start(m_program, {name});
-    QCOMPARE(runToEnd(&orphan), 255);
+    orphan.start(m_runs.program(), {name});
+    QCOMPARE(ProgramRuns::runToEnd(&orphan), 255);
     QVERIFY(QFileInfo::exists(request));
     QVERIFY(!QString::fromUtf8(orphan.readAll()).contains(QStringLiteral("window create")));
 
     // A second instance hands it on like any other name.
     QVERIFY(holdInstanceLock());
     QVERIFY(listenAsPrimary());
-    QProcess *second = start({QStringLiteral("--type=renderer")});
-    QCOMPARE(runToEnd(second), 255);
+    QProcess *second = m_runs.start({QStringLiteral("--type=renderer")});
+    QCOMPARE(ProgramRuns::runToEnd(second), 255);
     QTRY_COMPARE(receivedMessages(), QStringList{QStringLiteral("--type=renderer")});
 }
 
@@ -660,19 +621,19 @@ void StartupTest::sameNameReachesSameFileInBothRoles()
 
     for (const auto &name : names) {
         const QString request = writeBoth(name);
-        QProcess *primary = start({name.first});
+        QProcess *primary = m_runs.start({name.first});
         QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(request), qPrintable(name.first), 20000);
-        QVERIFY(waitForOutput(primary, QStringLiteral("Tradory window showNormal")));
+        QVERIFY(m_runs.waitForOutput(primary, QStringLiteral("Tradory window showNormal")));
         QVERIFY2(decoyLeft(name), qPrintable(name.second));
         QVERIFY(FileWatcher::fireEvent(FileWatcher::QuitApplication));
-        QCOMPARE(runToEnd(primary), 0);
+        QCOMPARE(ProgramRuns::runToEnd(primary), 0);
     }
 
-    QProcess *primary = start({});
-    QVERIFY(waitForOutput(primary, QStringLiteral("Tradory window showNormal")));
+    QProcess *primary = m_runs.start({});
+    QVERIFY(m_runs.waitForOutput(primary, QStringLiteral("Tradory window showNormal")));
     for (const auto &name : names) {
         const QString request = writeBoth(name);
-        QCOMPARE(runToEnd(start({name.first})), 255);
+        QCOMPARE(ProgramRuns::runToEnd(m_runs.start({name.first})), 255);
         QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(request), qPrintable(name.first), 10000);
         QVERIFY2(decoyLeft(name), qPrintable(name.second));
     }

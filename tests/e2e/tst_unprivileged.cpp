@@ -5,6 +5,7 @@
 #include "filewatcher.h"
 #include "localpaths.h"
 #include "processtree.h"
+#include "programruns.h"
 #include "testenvironment.h"
 #include "vlauncher.h"
 
@@ -53,15 +54,12 @@ private slots:
 private:
     QProcess *startAsNobody(const QStringList &arguments);
     QString writeRootRequest(const QString &name, const QByteArray &json, QFile::Permissions permissions);
-    bool waitForOutput(QProcess *process, const QString &text);
-    QString output(QProcess *process);
     int quitAndWait(QProcess *process);
     QString runPath(const QString &name, const QString &suffix = QString()) const;
 
     QTemporaryDir m_base;
     QString m_setpriv;
-    QString m_program;
-    QList<QProcess *> m_processes;
+    ProgramRuns m_runs;
 };
 
 void UnprivilegedTest::initTestCase()
@@ -71,7 +69,6 @@ void UnprivilegedTest::initTestCase()
     m_setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (m_setpriv.isEmpty())
         QSKIP("setpriv (util-linux) is not installed");
-    m_program = TestEnvironment::buildDir() + QStringLiteral("/tradory");
     QVERIFY(m_base.isValid());
     const QString base = m_base.path();
     QVERIFY(QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
@@ -112,14 +109,7 @@ void UnprivilegedTest::init()
 
 void UnprivilegedTest::cleanup()
 {
-    for (QProcess *process : qAsConst(m_processes)) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        delete process;
-    }
-    m_processes.clear();
+    m_runs.killAll();
 }
 
 QString UnprivilegedTest::runPath(const QString &name, const QString &suffix) const
@@ -140,13 +130,9 @@ QProcess *UnprivilegedTest::startAsNobody(const QStringList &arguments)
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(qgetenv("DISPLAY")));
     if (QFileInfo::exists(base + QStringLiteral("/home/.Xauthority")))
         environment.insert(QStringLiteral("XAUTHORITY"), base + QStringLiteral("/home/.Xauthority"));
-    auto *process = new QProcess;
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(m_setpriv, QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                          QStringLiteral("--clear-groups"), m_program} + arguments);
-    m_processes << process;
-    return process;
+    return m_runs.start(QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                    QStringLiteral("--clear-groups"), m_runs.program()} + arguments,
+                        m_setpriv, environment);
 }
 
 QString UnprivilegedTest::writeRootRequest(const QString &name, const QByteArray &json, QFile::Permissions permissions)
@@ -157,18 +143,6 @@ QString UnprivilegedTest::writeRootRequest(const QString &name, const QByteArray
     file.close();
     file.setPermissions(permissions);
     return file.fileName();
-}
-
-QString UnprivilegedTest::output(QProcess *process)
-{
-    const QByteArray seen = process->property("seen").toByteArray() + process->readAll();
-    process->setProperty("seen", seen);
-    return QString::fromUtf8(seen);
-}
-
-bool UnprivilegedTest::waitForOutput(QProcess *process, const QString &text)
-{
-    return QTest::qWaitFor([&]() { return output(process).contains(text); }, 20000);
 }
 
 int UnprivilegedTest::quitAndWait(QProcess *process)
@@ -183,18 +157,19 @@ void UnprivilegedTest::unreadableRequestFileIsLoggedAndLeft()
     const QByteArray json = R"({"package_name":"secret","cloud_app_url":"about:blank"})";
     const QString request = writeRootRequest(QStringLiteral("secret.json"), json, QFile::ReadOwner | QFile::WriteOwner);
     QProcess *primary = startAsNobody({QStringLiteral("secret.json")});
-    QVERIFY2(waitForOutput(primary, QStringLiteral("Tradory window showNormal")), qPrintable(output(primary)));
-    QVERIFY(output(primary).contains(QStringLiteral("request file not readable: \"secret.json\" Permission denied")));
+    QVERIFY2(m_runs.waitForOutput(primary, QStringLiteral("Tradory window showNormal")),
+             qPrintable(m_runs.output(primary)));
+    QVERIFY(m_runs.output(primary).contains(QStringLiteral("request file not readable: \"secret.json\" Permission denied")));
 
     // The same name again, forwarded: read once more, refused once more.
     QProcess *second = startAsNobody({QStringLiteral("secret.json")});
     QVERIFY(second->waitForFinished(20000));
     QCOMPARE(second->exitCode(), 255);
-    QTRY_COMPARE(output(primary).count(QStringLiteral("request file not readable")), 2);
+    QTRY_COMPARE(m_runs.output(primary).count(QStringLiteral("request file not readable")), 2);
     QTest::qWait(500);
     // Every request opens the default page; nothing repeats by itself.
-    QCOMPARE(output(primary).count(QStringLiteral("request file not readable")), 2);
-    QCOMPARE(output(primary).count(QStringLiteral("Tradory window create end")), 2);
+    QCOMPARE(m_runs.output(primary).count(QStringLiteral("request file not readable")), 2);
+    QCOMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create end")), 2);
     QFile file(request);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), json);
@@ -207,19 +182,20 @@ void UnprivilegedTest::undeletableRequestFileIsReadOnce()
                                              R"({"package_name":"kept","cloud_app_url":"about:blank"})",
                                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     QProcess *primary = startAsNobody({QStringLiteral("kept.json")});
-    QVERIFY2(waitForOutput(primary, QStringLiteral("Tradory window showNormal")), qPrintable(output(primary)));
-    QVERIFY(output(primary).contains(QStringLiteral("request file could not be removed: \"kept.json\" Permission denied")));
+    QVERIFY2(m_runs.waitForOutput(primary, QStringLiteral("Tradory window showNormal")),
+             qPrintable(m_runs.output(primary)));
+    QVERIFY(m_runs.output(primary).contains(QStringLiteral("request file could not be removed: \"kept.json\" Permission denied")));
     QVERIFY(QFileInfo::exists(request));
 
     // Read again when named again, but its package already has its window.
     QProcess *second = startAsNobody({QStringLiteral("kept.json")});
     QVERIFY(second->waitForFinished(20000));
     QCOMPARE(second->exitCode(), 255);
-    QTRY_COMPARE(output(primary).count(QStringLiteral("Tradory window create start")), 2);
+    QTRY_COMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create start")), 2);
     QTest::qWait(500);
-    QCOMPARE(output(primary).count(QStringLiteral("Tradory window create start")), 2);
-    QCOMPARE(output(primary).count(QStringLiteral("Tradory window create end")), 1);
-    QCOMPARE(output(primary).count(QStringLiteral("could not be removed")), 2);
+    QCOMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create start")), 2);
+    QCOMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create end")), 1);
+    QCOMPARE(m_runs.output(primary).count(QStringLiteral("could not be removed")), 2);
     QCOMPARE(quitAndWait(primary), 0);
 }
 
@@ -242,8 +218,8 @@ void UnprivilegedTest::secondInstanceDeniedTheSocketGivesUpAtOnce()
     QVERIFY(ended);
     const double cpu = childCpuSeconds() - before;
     QCOMPARE(second->exitCode(), 255);
-    QCOMPARE(output(second).count(QStringLiteral("cannot reach the primary instance")), 1);
-    QVERIFY(output(second).contains(QStringLiteral("Socket access error")));
+    QCOMPARE(m_runs.output(second).count(QStringLiteral("cannot reach the primary instance")), 1);
+    QVERIFY(m_runs.output(second).contains(QStringLiteral("Socket access error")));
     qInfo("second instance denied the primary's socket: %.3f s of processor time", cpu);
     QVERIFY2(cpu < 0.3, qPrintable(QString::number(cpu)));
     QVERIFY(!rootServer.hasPendingConnections());
@@ -260,10 +236,10 @@ void UnprivilegedTest::pagesRunWhereTheUsersFilesAreOutOfReach()
     QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
 
     QProcess *primary = startAsNobody({});
-    QVERIFY2(waitForOutput(primary, QStringLiteral("load end")), qPrintable(output(primary)));
-    if (output(primary).contains(QStringLiteral("sandbox off: this system does not let")))
+    QVERIFY2(m_runs.waitForOutput(primary, QStringLiteral("load end")), qPrintable(m_runs.output(primary)));
+    if (m_runs.output(primary).contains(QStringLiteral("sandbox off: this system does not let")))
         QSKIP("this kernel does not let an ordinary user create the sandbox's namespaces");
-    QVERIFY2(!output(primary).contains(QStringLiteral("sandbox off")), qPrintable(output(primary)));
+    QVERIFY2(!m_runs.output(primary).contains(QStringLiteral("sandbox off")), qPrintable(m_runs.output(primary)));
     // The browser sees the file; the renderers' zygote and what it forks
     // have an empty root, drop privileges for good, and the renderers run
     // under a system call filter.
