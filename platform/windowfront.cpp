@@ -45,6 +45,13 @@ bool platformDecidesWindowStates()
     return onWayland();
 }
 
+bool translucencyShows()
+{
+    if (QX11Info::isPlatformX11())
+        return QX11Info::isCompositingManagerRunning();
+    return true;
+}
+
 void bringToFront(QWidget *window)
 {
     if (!window || !platformActivatesOnRequest())

@@ -15,6 +15,11 @@ bool platformPlacesWindows();
 // is. On X11 the program's request is what the window shows.
 bool platformDecidesWindowStates();
 
+// Whether a translucent window shows as such: an X server without a
+// compositing manager has no alpha, and the corners a translucent window
+// leaves out come out black.
+bool translucencyShows();
+
 // Puts a top-level window above the others and gives it the focus without
 // leaving it on top for good, where the platform allows it.
 void bringToFront(QWidget *window);

@@ -1,14 +1,14 @@
 #include "tooltipbubble.h"
 
-#include <QGuiApplication>
+#include "windowfront.h"
+
 #include <QPainter>
-#include <QX11Info>
 
 ToolTipBubble::ToolTipBubble(QWidget *parent)
     : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
     setObjectName(QStringLiteral("ToolTipBubble"));
-    m_rounded = translucencyShows();
+    m_rounded = WindowFront::translucencyShows();
     if (m_rounded)
         setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -24,15 +24,6 @@ ToolTipBubble::ToolTipBubble(QWidget *parent)
 }
 
 ToolTipBubble::~ToolTipBubble() = default;
-
-bool ToolTipBubble::translucencyShows()
-{
-    // An X server without a compositing manager has no alpha: the corners a
-    // translucent window leaves out come out black.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return QX11Info::isCompositingManagerRunning();
-    return true;
-}
 
 bool ToolTipBubble::isRounded() const
 {

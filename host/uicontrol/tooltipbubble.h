@@ -15,9 +15,8 @@ public:
     ~ToolTipBubble() override;
 
     static QColor backgroundColor();
-    // Whether a window's transparent parts show what lies below it; where
-    // they do not, the bubble is an opaque rectangle instead.
-    static bool translucencyShows();
+    // Rounded where a window's transparent parts show what lies below it;
+    // elsewhere an opaque rectangle.
     bool isRounded() const;
 
 protected:
