@@ -3,16 +3,13 @@
 #include "browserpage.h"
 #include "browserview.h"
 #include "cefwidget.h"
+#include "enginefixture.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
 #include "language.h"
 #include "pagehangbar.h"
 #include "processtree.h"
 #include "simplehandler.h"
-#include "startengine.h"
-#include "testenvironment.h"
-#include "testpages.h"
-#include "vserver.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -70,10 +67,7 @@ private:
     bool ownViewInPlace() const;
     static QUrl closedAddress();
 
-    TestEnvironment *m_env = nullptr;
-    TestHttpServer m_server;
-    VServer *m_launcher = nullptr;
-    QStringList m_launcherMessages;
+    EngineFixture *m_engine = nullptr;
     QWidget *m_window = nullptr;
     CefWidget *m_widget = nullptr;
     QSignalSpy *m_updates = nullptr;
@@ -81,30 +75,21 @@ private:
 
 void CefWidgetTest::initTestCase()
 {
-    m_env = new TestEnvironment;
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=widget-launcher\n"));
-    Language::instance()->init();
-    startEngine();
-    QVERIFY(m_server.start());
-    addTestPages(m_server);
-    m_server.route("/signin", "<html><body>Sign in</body></html>");
-    m_server.route("/signin-missing",
-                   TestHttpServer::Response{404, "<html><body>gone</body></html>", "text/html", {}, 0});
-    m_launcher = new VServer;
-    QVERIFY(m_launcher->startServer(QStringLiteral("widget-launcher")));
-    connect(m_launcher, &VServer::playCloudGame, this, [this](const QString &message) { m_launcherMessages << message; });
+    m_engine = new EngineFixture;
+    QVERIFY(m_engine->start(QStringLiteral("widget-launcher"), true));
+    m_engine->server.route("/signin", "<html><body>Sign in</body></html>");
+    m_engine->server.route("/signin-missing",
+                           TestHttpServer::Response{404, "<html><body>gone</body></html>", "text/html", {}, 0});
 }
 
 void CefWidgetTest::cleanupTestCase()
 {
-    delete m_launcher;
-    shutdownEngine();
-    delete m_env;
+    delete m_engine;
 }
 
 void CefWidgetTest::init()
 {
-    m_launcherMessages.clear();
+    m_engine->launcherMessages.clear();
     m_window = new QWidget;
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(m_window);
@@ -129,7 +114,7 @@ CefWidget *CefWidgetTest::makeWidget(const QString &path)
     m_widget = new CefWidget(m_window);
     m_window->layout()->addWidget(m_widget);
     m_updates = new QSignalSpy(m_widget, &CefWidget::updateUI);
-    m_widget->setStartUrl(path.startsWith(QLatin1Char('/')) ? m_server.url(path).toString() : path);
+    m_widget->setStartUrl(path.startsWith(QLatin1Char('/')) ? m_engine->server.url(path).toString() : path);
     m_window->show();
     return m_widget;
 }
@@ -286,31 +271,31 @@ void CefWidgetTest::slowSignInPageIsLoadedOnceMore()
     // the slow page (2.5 s) can end.
     m_widget->findChild<QTimer *>(QStringLiteral("retryTimer"))->setInterval(1000);
     m_widget->findChild<QTimer *>(QStringLiteral("offlineTimer"))->setInterval(2000);
-    const int before = m_server.requestCount("/slow");
+    const int before = m_engine->server.requestCount("/slow");
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
     QVERIFY(offlinePageShown());
-    QCOMPARE(m_server.requestCount("/slow") - before, requests);
+    QCOMPARE(m_engine->server.requestCount("/slow") - before, requests);
 }
 
 void CefWidgetTest::signInProviderPageIsReportedOnceWith200()
 {
     const QString address = QStringLiteral("?next=https://accounts.google.com/o/oauth2/v2/auth&client=x");
-    makeWidget(m_server.url(QStringLiteral("/signin-missing")).toString() + address);
+    makeWidget(m_engine->server.url(QStringLiteral("/signin-missing")).toString() + address);
     m_widget->setCloudLogin(true);
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
     EngineTest::settle(300);
-    QCOMPARE(m_launcherMessages, QStringList());
+    QCOMPARE(m_engine->launcherMessages, QStringList());
 
-    const QString page = m_server.url(QStringLiteral("/signin")).toString() + address;
+    const QString page = m_engine->server.url(QStringLiteral("/signin")).toString() + address;
     m_widget->browser.GetMainFrame().LoadURL(page);
     QVERIFY(waitForLoadEnd(2));
-    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-loginPageShow")});
+    ENGINE_TRY_COMPARE(m_engine->launcherMessages, QStringList{QStringLiteral("-loginPageShow")});
     m_widget->browser.GetMainFrame().LoadURL(page + QStringLiteral("&again=1"));
     QVERIFY(waitForLoadEnd(3));
     EngineTest::settle(300);
-    QCOMPARE(m_launcherMessages.size(), 1);
+    QCOMPARE(m_engine->launcherMessages.size(), 1);
 
     QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://www.facebook.com/login.php?x")));
     QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/oauth2/authorize?x")));
@@ -322,17 +307,17 @@ void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()
     makeWidget(QStringLiteral("/fast"));
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
-    m_widget->browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/iframe")).toString());
+    m_widget->browser.GetMainFrame().LoadURL(m_engine->server.url(QStringLiteral("/iframe")).toString());
     QVERIFY(waitForLoadEnd(2));
-    const int before = m_server.requestCount("/fast");
+    const int before = m_engine->server.requestCount("/fast");
     QSignalSpy timers(m_widget, &CefWidget::loadingTimer);
     EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("window.refresh(); 1"));
     ENGINE_TRY_VERIFY(timers.count() >= 1);
     QCOMPARE(timers.first().first().toBool(), true);
     QVERIFY(waitForLoadEnd(3));
     QVERIFY(!m_widget->isOverlayVisible());
-    QCOMPARE(currentUrl(), m_server.url(QStringLiteral("/fast")).toString());
-    QVERIFY(m_server.requestCount("/fast") > before);
+    QCOMPARE(currentUrl(), m_engine->server.url(QStringLiteral("/fast")).toString());
+    QVERIFY(m_engine->server.requestCount("/fast") > before);
 }
 
 void CefWidgetTest::unknownSchemeClosesTheWindow()
@@ -345,7 +330,7 @@ void CefWidgetTest::unknownSchemeClosesTheWindow()
     ENGINE_TRY_VERIFY(window.isNull());
     m_window = nullptr;
     m_widget = nullptr;
-    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
+    ENGINE_TRY_COMPARE(m_engine->launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
 }
 
 void CefWidgetTest::killedRendererRecoversWithOfflinePage()
@@ -419,7 +404,7 @@ void CefWidgetTest::popupBecomesBrowserUntilItCloses()
 
 void CefWidgetTest::popupOpenedDuringFirstLoadLeavesThePageShown()
 {
-    m_server.route("/popup-at-load", "<html><head><title>Opens at once</title><script>"
+    m_engine->server.route("/popup-at-load", "<html><head><title>Opens at once</title><script>"
                                      "window.open('/popup-child', 'child', 'width=420,height=300');</script></head>"
                                      "<body>opener</body></html>");
     makeWidget(QStringLiteral("/popup-at-load"));
@@ -446,9 +431,9 @@ void CefWidgetTest::backFromOfflinePageSkipsTheFailedEntry()
     // Back reaches the page before the failure, not the failed address
     // (which would only fail and bring the offline page again).
     m_widget->goBack();
-    ENGINE_TRY_COMPARE(currentUrl(), m_server.url(QStringLiteral("/fast")).toString());
+    ENGINE_TRY_COMPARE(currentUrl(), m_engine->server.url(QStringLiteral("/fast")).toString());
     EngineTest::settle(1000);
-    QCOMPARE(currentUrl(), m_server.url(QStringLiteral("/fast")).toString());
+    QCOMPARE(currentUrl(), m_engine->server.url(QStringLiteral("/fast")).toString());
     QVERIFY(!offlinePageShown());
     // And forward again goes past the failed address to the offline page.
     QVERIFY(m_widget->browser.CanGoForward());
@@ -459,9 +444,9 @@ void CefWidgetTest::backFromOfflinePageSkipsTheFailedEntry()
 
 void CefWidgetTest::contextMenuIsReadableUsefulAndTranslated()
 {
-    m_server.route("/link", "<html><body style='margin:0'><a id='link' href='/fast' "
+    m_engine->server.route("/link", "<html><body style='margin:0'><a id='link' href='/fast' "
                             "style='display:block;width:300px;height:120px'>a link</a></body></html>");
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=widget-launcher\n[Language]\ncurrent=de\n"));
+    m_engine->writeConfig(QStringLiteral("[Language]\ncurrent=de\n"));
     Language::instance()->updateLanguageFromCache();
     makeWidget(QStringLiteral("/link"));
     // The store window's dark body style, as the window gives it.
@@ -509,7 +494,7 @@ void CefWidgetTest::contextMenuIsReadableUsefulAndTranslated()
     QVERIFY(qAbs(qGray(menu->palette().color(QPalette::WindowText).rgb()) - qGray(background.rgb())) > 100);
     menu->close();
 
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=widget-launcher\n"));
+    m_engine->writeConfig(QString());
     Language::instance()->updateLanguageFromCache();
 }
 
@@ -542,7 +527,7 @@ void CefWidgetTest::eventsAfterWidgetIsGoneNeverReachIt()
     QVERIFY(client);
     // A popup still loading when its widget went reports to nobody, and it
     // closes with the widget: nothing of the window is left on screen.
-    const QString late = m_server.url(QStringLiteral("/fast")).toString();
+    const QString late = m_engine->server.url(QStringLiteral("/fast")).toString();
     popup.GetMainFrame().LoadURL(late);
     ENGINE_TRY_VERIFY(!popup.isValid());
     QCOMPARE(log.count(QStringLiteral("url: \"%1\"").arg(late)), 0);
@@ -579,7 +564,7 @@ void CefWidgetTest::languageChangeKeepsEmptyLoadingText()
 void CefWidgetTest::hungPageSaysSoAndReloadsWhileOtherSitesGoOn()
 {
     // The page hangs once, soon after its first load; loaded again, it answers.
-    m_server.route("/hangs-once", "<html><body>answers<script>if (!sessionStorage.hung) {"
+    m_engine->server.route("/hangs-once", "<html><body>answers<script>if (!sessionStorage.hung) {"
                                   " sessionStorage.hung = '1'; setTimeout(function () { for (;;) {} }, 300); }"
                                   "</script></body></html>");
     makeWidget(QStringLiteral("/hangs-once"));
@@ -593,7 +578,7 @@ void CefWidgetTest::hungPageSaysSoAndReloadsWhileOtherSitesGoOn()
     QCOMPARE(bar->width(), m_widget->width());
 
     // A page of another site neither waits for it nor shares its renderer.
-    QUrl otherSite = m_server.url(QStringLiteral("/fast"));
+    QUrl otherSite = m_engine->server.url(QStringLiteral("/fast"));
     otherSite.setHost(QStringLiteral("localhost"));
     BrowserPage other(page->profile());
     QSignalSpy otherLoaded(&other, &QWebEnginePage::loadFinished);
@@ -637,7 +622,7 @@ void CefWidgetTest::rendererThatCannotStartIsRetriedWithPauses()
     }
     previousHandler = qInstallMessageHandler(keepRendererLines);
     for (const char *host : {"localhost", "127.0.0.2", "127.0.0.3"}) {
-        QUrl url = m_server.url(QStringLiteral("/fast"));
+        QUrl url = m_engine->server.url(QStringLiteral("/fast"));
         url.setHost(QString::fromLatin1(host));
         m_widget->browser.GetMainFrame().LoadURL(url.toString());
         EngineTest::settle(500);

@@ -5,12 +5,10 @@
 #include "browserpage.h"
 #include "browserview.h"
 #include "cefwidget.h"
+#include "enginefixture.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
-#include "language.h"
 #include "neterror.h"
-#include "startengine.h"
-#include "testenvironment.h"
 #include "testhttpserver.h"
 
 #include <QSignalSpy>
@@ -64,23 +62,20 @@ private:
     QStringList animations() const;
     QStringList animationsIn(const QString &state) const;
 
-    TestEnvironment *m_env = nullptr;
+    EngineFixture *m_engine = nullptr;
     QWidget *m_window = nullptr;
     CefWidget *m_widget = nullptr;
 };
 
 void OfflinePageTest::initTestCase()
 {
-    m_env = new TestEnvironment;
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=offline-launcher\n"));
-    Language::instance()->init();
-    startEngine();
+    m_engine = new EngineFixture;
+    QVERIFY(m_engine->start(QStringLiteral("offline-launcher"), false));
 }
 
 void OfflinePageTest::cleanupTestCase()
 {
-    shutdownEngine();
-    delete m_env;
+    delete m_engine;
 }
 
 void OfflinePageTest::init()
