@@ -2,6 +2,7 @@
 
 #include "loadoutcome.h"
 #include "neterror.h"
+#include "processcontrol.h"
 #include "renderermemory.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QWebEngineProfile>
 #include <QWidget>
 
-#include <csignal>
-#include <sys/types.h>
 
 namespace {
 
@@ -134,7 +133,7 @@ void BrowserPage::reloadEvenIfHung()
     }
     qWarning("[Tradory] page not responding, its renderer is ended for a reload");
     m_reloadAfterRendererEnd = url();
-    ::kill(pid_t(m_rendererPid), SIGKILL);
+    ProcessControl::end(m_rendererPid);
 }
 
 bool BrowserPage::isEngineScheme(const QString &scheme)

@@ -1,53 +1,12 @@
 #include "renderermemory.h"
 
-#include <QFile>
-#include <QTimer>
+#include "processcontrol.h"
 
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <QTimer>
 
 namespace {
 
 RendererMemory *current = nullptr;
-
-qint64 statusKilobytes(const QByteArray &status, const QByteArray &name)
-{
-    const int at = status.indexOf("\n" + name + ':');
-    if (at < 0)
-        return 0;
-    const int end = status.indexOf('\n', at + 1);
-    const QByteArray value = status.mid(at + name.size() + 2, end < 0 ? -1 : end - at - name.size() - 2);
-    return value.trimmed().split(' ').value(0).toLongLong();
-}
-
-qint64 physicalMemoryBytes()
-{
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? qint64(pages) * size : 0;
-}
-
-// The data a process has mapped for writing, whether it wrote to it or not.
-qint64 mappedDataBytes(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return statusKilobytes(file.readAll(), "VmData") * 1024;
-}
-
-// The kernel refuses what goes past it, so an allocation far over the bound
-// fails in the page instead of growing the process first. Counted from what
-// the renderer has mapped already: a build with sanitizers maps terabytes
-// of shadow memory it never writes to.
-void limitData(qint64 pid, qint64 bytes)
-{
-    const qint64 allowed = mappedDataBytes(pid) + bytes;
-    const rlimit limit{rlim_t(allowed), rlim_t(allowed)};
-    if (::prlimit(pid_t(pid), RLIMIT_DATA, &limit, nullptr) != 0)
-        qInfo("[Tradory] renderer %lld: no data limit could be set", pid);
-}
 
 } // namespace
 
@@ -78,18 +37,7 @@ qint64 RendererMemory::limitFromEnvironment()
     const qint64 asked = qEnvironmentVariable(limitVariable).toLongLong(&ok);
     if (ok && asked > 0)
         return qMax(asked, smallestLimitMb) * 1024 * 1024;
-    return qMax(physicalMemoryBytes() / machineShare, smallestLimitMb * 1024 * 1024);
-}
-
-qint64 RendererMemory::writtenBytesOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray status = file.readAll();
-    if (status.isEmpty())
-        return -1;
-    return (statusKilobytes(status, "RssAnon") + statusKilobytes(status, "RssShmem")) * 1024;
+    return qMax(ProcessControl::physicalMemoryBytes() / machineShare, smallestLimitMb * 1024 * 1024);
 }
 
 void RendererMemory::watch(qint64 pid)
@@ -99,7 +47,10 @@ void RendererMemory::watch(qint64 pid)
     // A new process under an id that an ended one had.
     m_ended.remove(pid);
     m_watched.insert(pid, 0);
-    limitData(pid, 2 * m_limitBytes);
+    // The kernel refuses what goes past twice the bound, so an allocation
+    // far over it fails in the page instead of growing the process first.
+    if (!ProcessControl::limitDataGrowth(pid, 2 * m_limitBytes))
+        qInfo("[Tradory] renderer %lld: no data limit could be set", pid);
     if (!m_timer->isActive())
         m_timer->start();
 }
@@ -107,7 +58,7 @@ void RendererMemory::watch(qint64 pid)
 void RendererMemory::sample()
 {
     for (auto it = m_watched.begin(); it != m_watched.end();) {
-        const qint64 used = writtenBytesOf(it.key());
+        const qint64 used = ProcessControl::writtenBytes(it.key());
         if (used < 0) {
             it = m_watched.erase(it);
             continue;
@@ -128,6 +79,6 @@ void RendererMemory::end(qint64 pid, qint64 usedBytes)
     m_ended.insert(pid);
     qWarning("[Tradory] a renderer used %lld MiB, over its limit of %lld MiB: ended", usedBytes >> 20,
              m_limitBytes >> 20);
-    ::kill(pid_t(pid), SIGKILL);
+    ProcessControl::end(pid);
     emit rendererEnded(pid, usedBytes);
 }

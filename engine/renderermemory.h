@@ -39,10 +39,6 @@ public:
     // Its memory as last seen, in bytes; -1 when it is not watched.
     qint64 lastSeenBytes(qint64 pid) const { return m_watched.value(pid, -1); }
 
-    // A renderer's own memory: what it wrote to, private or shared with its
-    // GPU buffers. -1 when the process is gone.
-    static qint64 writtenBytesOf(qint64 pid);
-
 signals:
     void rendererEnded(qint64 pid, qint64 usedBytes);
 
