@@ -4,20 +4,6 @@
 #include <QFile>
 #include <QHash>
 
-namespace {
-
-qint64 parentOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = file.readAll();
-    // The name field may hold blanks; the parent pid follows its ')'.
-    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
-}
-
-} // namespace
-
 QList<QByteArray> ProcessTree::commandLineOf(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
@@ -33,7 +19,7 @@ QList<qint64> ProcessTree::descendantsOf(qint64 root)
         bool ok = false;
         const qint64 pid = entry.toLongLong(&ok);
         if (ok)
-            parent.insert(pid, parentOf(pid));
+            parent.insert(pid, statusValue(pid, "PPid").toLongLong());
     }
     QList<qint64> found;
     for (auto it = parent.constBegin(); it != parent.constEnd(); ++it) {

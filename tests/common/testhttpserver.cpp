@@ -36,9 +36,9 @@ bool TestHttpServer::start()
     return m_server.listen(QHostAddress::LocalHost);
 }
 
-QUrl TestHttpServer::url(const QString &path) const
+QUrl TestHttpServer::url(const QString &path, const QString &host) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(port()).arg(path));
 }
 
 void TestHttpServer::route(const QByteArray &path, const Response &response)

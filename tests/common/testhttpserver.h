@@ -33,7 +33,8 @@ public:
     bool start();
     quint16 port() const { return m_server.serverPort(); }
     // http://127.0.0.1:<port><path>
-    QUrl url(const QString &path) const;
+    // Another host name (localhost, 127.0.0.2) is another site to a browser.
+    QUrl url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const;
 
     void route(const QByteArray &path, const Response &response);
     void route(const QByteArray &path, const QByteArray &html) { route(path, Response{200, html, {}, {}, 0}); }

@@ -29,7 +29,6 @@ class CefWidgetTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void browserGeometry_data();
@@ -67,7 +66,9 @@ private:
     bool ownViewInPlace() const;
     static QUrl closedAddress();
 
-    EngineFixture *m_engine = nullptr;
+    EngineFixture m_engine;
+    TestHttpServer &m_server = m_engine.server;
+    QStringList &m_launcherMessages = m_engine.launcherMessages;
     QWidget *m_window = nullptr;
     CefWidget *m_widget = nullptr;
     QSignalSpy *m_updates = nullptr;
@@ -75,21 +76,15 @@ private:
 
 void CefWidgetTest::initTestCase()
 {
-    m_engine = new EngineFixture;
-    QVERIFY(m_engine->start(QStringLiteral("widget-launcher"), true));
-    m_engine->server.route("/signin", "<html><body>Sign in</body></html>");
-    m_engine->server.route("/signin-missing",
-                           TestHttpServer::Response{404, "<html><body>gone</body></html>", "text/html", {}, 0});
-}
-
-void CefWidgetTest::cleanupTestCase()
-{
-    delete m_engine;
+    QVERIFY(m_engine.start(QStringLiteral("widget-launcher"), true));
+    m_server.route("/signin", "<html><body>Sign in</body></html>");
+    m_server.route("/signin-missing",
+                   TestHttpServer::Response{404, "<html><body>gone</body></html>", "text/html", {}, 0});
 }
 
 void CefWidgetTest::init()
 {
-    m_engine->launcherMessages.clear();
+    m_launcherMessages.clear();
     m_window = new QWidget;
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(m_window);
@@ -114,7 +109,7 @@ CefWidget *CefWidgetTest::makeWidget(const QString &path)
     m_widget = new CefWidget(m_window);
     m_window->layout()->addWidget(m_widget);
     m_updates = new QSignalSpy(m_widget, &CefWidget::updateUI);
-    m_widget->setStartUrl(path.startsWith(QLatin1Char('/')) ? m_engine->server.url(path).toString() : path);
+    m_widget->setStartUrl(path.startsWith(QLatin1Char('/')) ? m_server.url(path).toString() : path);
     m_window->show();
     return m_widget;
 }
@@ -271,31 +266,31 @@ void CefWidgetTest::slowSignInPageIsLoadedOnceMore()
     // the slow page (2.5 s) can end.
     m_widget->findChild<QTimer *>(QStringLiteral("retryTimer"))->setInterval(1000);
     m_widget->findChild<QTimer *>(QStringLiteral("offlineTimer"))->setInterval(2000);
-    const int before = m_engine->server.requestCount("/slow");
+    const int before = m_server.requestCount("/slow");
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
     QVERIFY(offlinePageShown());
-    QCOMPARE(m_engine->server.requestCount("/slow") - before, requests);
+    QCOMPARE(m_server.requestCount("/slow") - before, requests);
 }
 
 void CefWidgetTest::signInProviderPageIsReportedOnceWith200()
 {
     const QString address = QStringLiteral("?next=https://accounts.google.com/o/oauth2/v2/auth&client=x");
-    makeWidget(m_engine->server.url(QStringLiteral("/signin-missing")).toString() + address);
+    makeWidget(m_server.url(QStringLiteral("/signin-missing")).toString() + address);
     m_widget->setCloudLogin(true);
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
     EngineTest::settle(300);
-    QCOMPARE(m_engine->launcherMessages, QStringList());
+    QCOMPARE(m_launcherMessages, QStringList());
 
-    const QString page = m_engine->server.url(QStringLiteral("/signin")).toString() + address;
+    const QString page = m_server.url(QStringLiteral("/signin")).toString() + address;
     m_widget->browser.GetMainFrame().LoadURL(page);
     QVERIFY(waitForLoadEnd(2));
-    ENGINE_TRY_COMPARE(m_engine->launcherMessages, QStringList{QStringLiteral("-loginPageShow")});
+    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-loginPageShow")});
     m_widget->browser.GetMainFrame().LoadURL(page + QStringLiteral("&again=1"));
     QVERIFY(waitForLoadEnd(3));
     EngineTest::settle(300);
-    QCOMPARE(m_engine->launcherMessages.size(), 1);
+    QCOMPARE(m_launcherMessages.size(), 1);
 
     QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://www.facebook.com/login.php?x")));
     QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/oauth2/authorize?x")));
@@ -307,17 +302,17 @@ void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()
     makeWidget(QStringLiteral("/fast"));
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
-    m_widget->browser.GetMainFrame().LoadURL(m_engine->server.url(QStringLiteral("/iframe")).toString());
+    m_widget->browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/iframe")).toString());
     QVERIFY(waitForLoadEnd(2));
-    const int before = m_engine->server.requestCount("/fast");
+    const int before = m_server.requestCount("/fast");
     QSignalSpy timers(m_widget, &CefWidget::loadingTimer);
     EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("window.refresh(); 1"));
     ENGINE_TRY_VERIFY(timers.count() >= 1);
     QCOMPARE(timers.first().first().toBool(), true);
     QVERIFY(waitForLoadEnd(3));
     QVERIFY(!m_widget->isOverlayVisible());
-    QCOMPARE(currentUrl(), m_engine->server.url(QStringLiteral("/fast")).toString());
-    QVERIFY(m_engine->server.requestCount("/fast") > before);
+    QCOMPARE(currentUrl(), m_server.url(QStringLiteral("/fast")).toString());
+    QVERIFY(m_server.requestCount("/fast") > before);
 }
 
 void CefWidgetTest::unknownSchemeClosesTheWindow()
@@ -330,7 +325,7 @@ void CefWidgetTest::unknownSchemeClosesTheWindow()
     ENGINE_TRY_VERIFY(window.isNull());
     m_window = nullptr;
     m_widget = nullptr;
-    ENGINE_TRY_COMPARE(m_engine->launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
+    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
 }
 
 void CefWidgetTest::killedRendererRecoversWithOfflinePage()
@@ -404,7 +399,7 @@ void CefWidgetTest::popupBecomesBrowserUntilItCloses()
 
 void CefWidgetTest::popupOpenedDuringFirstLoadLeavesThePageShown()
 {
-    m_engine->server.route("/popup-at-load", "<html><head><title>Opens at once</title><script>"
+    m_server.route("/popup-at-load", "<html><head><title>Opens at once</title><script>"
                                      "window.open('/popup-child', 'child', 'width=420,height=300');</script></head>"
                                      "<body>opener</body></html>");
     makeWidget(QStringLiteral("/popup-at-load"));
@@ -431,9 +426,9 @@ void CefWidgetTest::backFromOfflinePageSkipsTheFailedEntry()
     // Back reaches the page before the failure, not the failed address
     // (which would only fail and bring the offline page again).
     m_widget->goBack();
-    ENGINE_TRY_COMPARE(currentUrl(), m_engine->server.url(QStringLiteral("/fast")).toString());
+    ENGINE_TRY_COMPARE(currentUrl(), m_server.url(QStringLiteral("/fast")).toString());
     EngineTest::settle(1000);
-    QCOMPARE(currentUrl(), m_engine->server.url(QStringLiteral("/fast")).toString());
+    QCOMPARE(currentUrl(), m_server.url(QStringLiteral("/fast")).toString());
     QVERIFY(!offlinePageShown());
     // And forward again goes past the failed address to the offline page.
     QVERIFY(m_widget->browser.CanGoForward());
@@ -444,9 +439,9 @@ void CefWidgetTest::backFromOfflinePageSkipsTheFailedEntry()
 
 void CefWidgetTest::contextMenuIsReadableUsefulAndTranslated()
 {
-    m_engine->server.route("/link", "<html><body style='margin:0'><a id='link' href='/fast' "
+    m_server.route("/link", "<html><body style='margin:0'><a id='link' href='/fast' "
                             "style='display:block;width:300px;height:120px'>a link</a></body></html>");
-    m_engine->writeConfig(QStringLiteral("[Language]\ncurrent=de\n"));
+    m_engine.writeConfig(QStringLiteral("[Language]\ncurrent=de\n"));
     Language::instance()->updateLanguageFromCache();
     makeWidget(QStringLiteral("/link"));
     // The store window's dark body style, as the window gives it.
@@ -494,7 +489,7 @@ void CefWidgetTest::contextMenuIsReadableUsefulAndTranslated()
     QVERIFY(qAbs(qGray(menu->palette().color(QPalette::WindowText).rgb()) - qGray(background.rgb())) > 100);
     menu->close();
 
-    m_engine->writeConfig(QString());
+    m_engine.writeConfig(QString());
     Language::instance()->updateLanguageFromCache();
 }
 
@@ -527,7 +522,7 @@ void CefWidgetTest::eventsAfterWidgetIsGoneNeverReachIt()
     QVERIFY(client);
     // A popup still loading when its widget went reports to nobody, and it
     // closes with the widget: nothing of the window is left on screen.
-    const QString late = m_engine->server.url(QStringLiteral("/fast")).toString();
+    const QString late = m_server.url(QStringLiteral("/fast")).toString();
     popup.GetMainFrame().LoadURL(late);
     ENGINE_TRY_VERIFY(!popup.isValid());
     QCOMPARE(log.count(QStringLiteral("url: \"%1\"").arg(late)), 0);
@@ -564,7 +559,7 @@ void CefWidgetTest::languageChangeKeepsEmptyLoadingText()
 void CefWidgetTest::hungPageSaysSoAndReloadsWhileOtherSitesGoOn()
 {
     // The page hangs once, soon after its first load; loaded again, it answers.
-    m_engine->server.route("/hangs-once", "<html><body>answers<script>if (!sessionStorage.hung) {"
+    m_server.route("/hangs-once", "<html><body>answers<script>if (!sessionStorage.hung) {"
                                   " sessionStorage.hung = '1'; setTimeout(function () { for (;;) {} }, 300); }"
                                   "</script></body></html>");
     makeWidget(QStringLiteral("/hangs-once"));
@@ -578,11 +573,9 @@ void CefWidgetTest::hungPageSaysSoAndReloadsWhileOtherSitesGoOn()
     QCOMPARE(bar->width(), m_widget->width());
 
     // A page of another site neither waits for it nor shares its renderer.
-    QUrl otherSite = m_engine->server.url(QStringLiteral("/fast"));
-    otherSite.setHost(QStringLiteral("localhost"));
     BrowserPage other(page->profile());
     QSignalSpy otherLoaded(&other, &QWebEnginePage::loadFinished);
-    other.load(otherSite);
+    other.load(m_server.url(QStringLiteral("/fast"), QStringLiteral("localhost")));
     QVERIFY(otherLoaded.wait(5000));
     QCOMPARE(EngineTest::evaluate(&other, QStringLiteral("1 + 1")).toInt(), 2);
     QVERIFY(other.renderProcessPid() != hung);
@@ -595,20 +588,6 @@ void CefWidgetTest::hungPageSaysSoAndReloadsWhileOtherSitesGoOn()
     QVERIFY(!bar->isVisible());
 }
 
-namespace {
-
-QStringList rendererLines;
-QtMessageHandler previousHandler = nullptr;
-
-void keepRendererLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("renderer")))
-        rendererLines << message;
-    previousHandler(type, context, message);
-}
-
-} // namespace
-
 void CefWidgetTest::rendererThatCannotStartIsRetriedWithPauses()
 {
     makeWidget(QStringLiteral("/fast"));
@@ -620,15 +599,13 @@ void CefWidgetTest::rendererThatCannotStartIsRetriedWithPauses()
         if (ProcessTree::commandLineOf(pid).contains("--type=zygote"))
             ::kill(pid_t(pid), SIGKILL);
     }
-    previousHandler = qInstallMessageHandler(keepRendererLines);
+    EngineTest::LogCapture log;
     for (const char *host : {"localhost", "127.0.0.2", "127.0.0.3"}) {
-        QUrl url = m_engine->server.url(QStringLiteral("/fast"));
-        url.setHost(QString::fromLatin1(host));
-        m_widget->browser.GetMainFrame().LoadURL(url.toString());
+        m_widget->browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/fast"), QLatin1String(host)).toString());
         EngineTest::settle(500);
     }
     EngineTest::settle(4000);
-    qInstallMessageHandler(previousHandler);
+    const QStringList rendererLines = log.lines().filter(QStringLiteral("renderer"));
     // Before: 300 to 450 lines a second, until the heap broke.
     QCOMPARE(rendererLines.filter(QStringLiteral("ended abnormally")).size(), 1);
     QCOMPARE(rendererLines.filter(QStringLiteral("keeps ending")).size(), 1);

@@ -6,10 +6,10 @@
 #include "browserview.h"
 #include "cefwidget.h"
 #include "cloudgame.h"
+#include "enginefixture.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
 #include "language.h"
-#include "startengine.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "toast.h"
@@ -32,7 +32,6 @@ class CloudGameTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
     void titleAndIconFollowTheRequestType_data();
     void titleAndIconFollowTheRequestType();
@@ -61,32 +60,22 @@ private:
     void addBrowserPages();
     VelPushButton *button(const char *name) const { return m_window->findChild<VelPushButton *>(QLatin1String(name)); }
 
-    TestEnvironment *m_env = nullptr;
-    TestHttpServer m_server;
+    EngineFixture m_engine;
+    TestHttpServer &m_server = m_engine.server;
     CloudGame *m_window = nullptr;
 };
 
 void CloudGameTest::initTestCase()
 {
-    m_env = new TestEnvironment;
     // Translations live beside the program; this test lives one folder down.
     QDir().mkpath(Language::translationsDir());
     for (const QString &file : QDir(TestEnvironment::buildDir() + QStringLiteral("/translations")).entryList({QStringLiteral("*.qm")}))
         QFile::copy(TestEnvironment::buildDir() + QStringLiteral("/translations/") + file,
                     Language::translationsDir() + QLatin1Char('/') + file);
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=cloudgame-launcher\n[Language]\ncurrent=en\n"));
-    Language::instance()->init();
-    startEngine();
-    QVERIFY(m_server.start());
+    QVERIFY(m_engine.start(QStringLiteral("cloudgame-launcher"), false, QStringLiteral("[Language]\ncurrent=en\n")));
     m_server.route("/one", "<html><head><title>One</title></head><body style='height:2000px'>one</body></html>");
     m_server.route("/two", "<html><head><title>Two</title></head><body style='height:2000px'>two</body></html>");
     addBrowserPages();
-}
-
-void CloudGameTest::cleanupTestCase()
-{
-    shutdownEngine();
-    delete m_env;
 }
 
 void CloudGameTest::cleanup()
@@ -185,7 +174,7 @@ void CloudGameTest::maximiseButtonShowsRestoreWhileMaximised()
 
 void CloudGameTest::switchLanguage(const QString &code)
 {
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=cloudgame-launcher\n[Language]\ncurrent=%1\n").arg(code));
+    m_engine.writeConfig(QStringLiteral("[Language]\ncurrent=%1\n").arg(code));
     if (m_window)
         m_window->onFileEvent(FileWatcher::LanguageChanged);
     else

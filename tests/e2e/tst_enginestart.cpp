@@ -296,10 +296,9 @@ void EngineStartTest::pagesOfTwoSitesNeverShareARenderer()
 {
     // Windows of one store share a renderer; a page of another site, which
     // may hang or run out of memory, never joins them.
-    QUrl otherSite = m_server.url(QStringLiteral("/plain"));
-    otherSite.setHost(QStringLiteral("localhost"));
     QList<qint64> renderers;
-    for (const QUrl &url : {m_server.url(QStringLiteral("/plain")), m_server.url(QStringLiteral("/next")), otherSite}) {
+    for (const QUrl &url : {m_server.url(QStringLiteral("/plain")), m_server.url(QStringLiteral("/next")),
+                            m_server.url(QStringLiteral("/plain"), QStringLiteral("localhost"))}) {
         auto *page = new BrowserPage(SimpleApp::instance()->profile(), m_view);
         QSignalSpy finished(page, &QWebEnginePage::loadFinished);
         page->load(url);

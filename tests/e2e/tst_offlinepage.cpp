@@ -47,7 +47,6 @@ class OfflinePageTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void motionEndsAfterAFewCyclesAtRest();
@@ -62,20 +61,14 @@ private:
     QStringList animations() const;
     QStringList animationsIn(const QString &state) const;
 
-    EngineFixture *m_engine = nullptr;
+    EngineFixture m_engine;
     QWidget *m_window = nullptr;
     CefWidget *m_widget = nullptr;
 };
 
 void OfflinePageTest::initTestCase()
 {
-    m_engine = new EngineFixture;
-    QVERIFY(m_engine->start(QStringLiteral("offline-launcher"), false));
-}
-
-void OfflinePageTest::cleanupTestCase()
-{
-    delete m_engine;
+    QVERIFY(m_engine.start(QStringLiteral("offline-launcher"), false));
 }
 
 void OfflinePageTest::init()

@@ -78,7 +78,6 @@ class SimpleHandlerTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void loadResultsReachTheHost_data();
@@ -109,7 +108,9 @@ private:
     Browser openBrowser(const QUrl &url);
     bool waitForCall(const QString &operation, int count = 1, int timeoutMs = 15000);
 
-    EngineFixture *m_engine = nullptr;
+    EngineFixture m_engine;
+    TestHttpServer &m_server = m_engine.server;
+    QStringList &m_launcherMessages = m_engine.launcherMessages;
     QWidget *m_host = nullptr;
     QSharedPointer<SimpleHandler> m_client;
     RecordingHost m_recorder;
@@ -117,19 +118,13 @@ private:
 
 void SimpleHandlerTest::initTestCase()
 {
-    m_engine = new EngineFixture;
-    QVERIFY(m_engine->start(QStringLiteral("test-launcher"), true));
-}
-
-void SimpleHandlerTest::cleanupTestCase()
-{
-    delete m_engine;
+    QVERIFY(m_engine.start(QStringLiteral("test-launcher"), true));
 }
 
 void SimpleHandlerTest::init()
 {
     m_recorder = RecordingHost();
-    m_engine->launcherMessages.clear();
+    m_launcherMessages.clear();
     m_client.reset(new SimpleHandler);
     m_client->SetWidgetHandler(&m_recorder);
     m_host = new QWidget;
@@ -183,7 +178,7 @@ void SimpleHandlerTest::loadResultsReachTheHost()
     QFETCH(QString, operation);
     QFETCH(int, number);
     QFETCH(bool, reloaded);
-    const Browser browser = openBrowser(m_engine->server.url(path));
+    const Browser browser = openBrowser(m_server.url(path));
     QVERIFY(waitForCall(operation));
     if (reloaded) {
         m_recorder.calls.clear();
@@ -210,14 +205,14 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors_data()
 void SimpleHandlerTest::abortedLoadsAreNeverErrors()
 {
     QFETCH(QString, how);
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     m_recorder.calls.clear();
     QSignalSpy aborted(browser.page(), &BrowserPage::loadAborted);
     if (how == QLatin1String("download")) {
-        browser.GetMainFrame().LoadURL(m_engine->server.url(QStringLiteral("/download")).toString());
+        browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/download")).toString());
     } else if (how == QLatin1String("stop")) {
-        browser.GetMainFrame().LoadURL(m_engine->server.url(QStringLiteral("/slow")).toString());
+        browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/slow")).toString());
         EngineTest::settle(300);
         browser.page()->stopLoading();
     } else if (how == QLatin1String("mail")) {
@@ -229,7 +224,7 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors()
     EngineTest::settle(500);
     QCOMPARE(m_recorder.count(QStringLiteral("error")), 0);
     QCOMPARE(m_recorder.count(QStringLiteral("end")), 0);
-    QCOMPARE(browser.GetMainFrame().GetURL(), m_engine->server.url(QStringLiteral("/fast")).toString());
+    QCOMPARE(browser.GetMainFrame().GetURL(), m_server.url(QStringLiteral("/fast")).toString());
 }
 
 void SimpleHandlerTest::ignoredLoadErrors_data()
@@ -263,7 +258,7 @@ void SimpleHandlerTest::withoutHostAnErrorPageIsShown()
         gone = closed.url(QStringLiteral("/"));
     }
 
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QSignalSpy ended(browser.page(), &BrowserPage::loadEnded);
     ENGINE_TRY_VERIFY(ended.count() > 0);
     QSignalSpy failed(browser.page(), &BrowserPage::loadFailed);
@@ -279,19 +274,19 @@ void SimpleHandlerTest::withoutHostAnErrorPageIsShown()
 
 void SimpleHandlerTest::unknownSchemeGoesToLauncherNeverToTheSystem()
 {
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/scheme-link")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/scheme-link")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#launcher")));
     QVERIFY(waitForCall(QStringLiteral("protocol")));
-    ENGINE_TRY_COMPARE(m_engine->launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
+    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
     EngineTest::settle(300);
     QCOMPARE(m_recorder.count(QStringLiteral("error")), 0);
-    QCOMPARE(browser.GetMainFrame().GetURL(), m_engine->server.url(QStringLiteral("/scheme-link")).toString());
+    QCOMPARE(browser.GetMainFrame().GetURL(), m_server.url(QStringLiteral("/scheme-link")).toString());
 }
 
 void SimpleHandlerTest::escapeLeavesFullscreenAndKeysReachThePage()
 {
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/fullscreen")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fullscreen")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#stage")));
     QVERIFY(waitForCall(QStringLiteral("fullscreen")));
@@ -308,7 +303,7 @@ void SimpleHandlerTest::escapeLeavesFullscreenAndKeysReachThePage()
 
 void SimpleHandlerTest::f12OpensDeveloperToolsOnlyWhenSwitchedOn()
 {
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QWidget *input = browser.view()->focusProxy();
     QTest::keyClick(input, Qt::Key_F12);
@@ -334,7 +329,7 @@ void SimpleHandlerTest::f12OpensDeveloperToolsOnlyWhenSwitchedOn()
 
 void SimpleHandlerTest::contextMenuHasNoViewSource()
 {
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     EngineTest::click(browser.view(), QPoint(100, 100), Qt::RightButton);
     QMenu *menu = nullptr;
@@ -368,7 +363,7 @@ void SimpleHandlerTest::contextMenuWithoutMenuDataShowsNothing()
 {
     auto *view = new MenuProbeView(m_client, SimpleApp::instance()->profile(), m_host);
     QSignalSpy loaded(view->page(), &QWebEnginePage::loadFinished);
-    view->setUrl(m_engine->server.url(QStringLiteral("/fast")));
+    view->setUrl(m_server.url(QStringLiteral("/fast")));
     view->show();
     QVERIFY(EngineTest::waitFor([&]() { return loaded.count() > 0; }));
     QVERIFY(view->page()->createStandardContextMenu() == nullptr);
@@ -381,10 +376,10 @@ void SimpleHandlerTest::contextMenuWithoutMenuDataShowsNothing()
 
 void SimpleHandlerTest::externalDragsAreRefused()
 {
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QMimeData data;
-    data.setUrls({m_engine->server.url(QStringLiteral("/broken"))});
+    data.setUrls({m_server.url(QStringLiteral("/broken"))});
     data.setText(QStringLiteral("dropped text"));
     for (QWidget *target : {static_cast<QWidget *>(browser.view()), browser.view()->focusProxy()}) {
         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -394,13 +389,13 @@ void SimpleHandlerTest::externalDragsAreRefused()
         QApplication::sendEvent(target, &drop);
     }
     EngineTest::settle(800);
-    QCOMPARE(browser.GetMainFrame().GetURL(), m_engine->server.url(QStringLiteral("/fast")).toString());
+    QCOMPARE(browser.GetMainFrame().GetURL(), m_server.url(QStringLiteral("/fast")).toString());
     QCOMPARE(m_recorder.count(QStringLiteral("created")), 1);
 }
 
 void SimpleHandlerTest::popupsShareTheClientAndHaveIconAndTitle()
 {
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/popup")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/popup")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#open")));
     QVERIFY(waitForCall(QStringLiteral("created"), 2));
@@ -429,7 +424,7 @@ void SimpleHandlerTest::popupsShareTheClientAndHaveIconAndTitle()
 
 void SimpleHandlerTest::onlyTheRefreshMessageBecomesARefresh()
 {
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/strict")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/strict")));
     QVERIFY(waitForCall(QStringLiteral("refresh")));
     QCOMPARE(EngineTest::evaluate(browser.page(), QStringLiteral("window.answer")).toString(), QStringLiteral("Refresh Test"));
 
@@ -459,7 +454,7 @@ void SimpleHandlerTest::bridgeMessagesCannotBeForged()
 {
     QFETCH(QString, path);
     QFETCH(int, refreshes);
-    const Browser browser = openBrowser(m_engine->server.url(path));
+    const Browser browser = openBrowser(m_server.url(path));
     QVERIFY(waitForCall(QStringLiteral("end")));
     ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("window.done")).toBool());
     EngineTest::settle(500);
@@ -469,18 +464,18 @@ void SimpleHandlerTest::bridgeMessagesCannotBeForged()
 void SimpleHandlerTest::onlyTheWindowsOwnPageReachesTheLauncher()
 {
     EngineTest::LogCapture log;
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/frame-scheme")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/frame-scheme")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("frames[1].tried")).toBool()
                       || m_recorder.count(QStringLiteral("protocol")) > 0);
     EngineTest::settle(500);
     QCOMPARE(m_recorder.count(QStringLiteral("protocol")), 0);
     QCOMPARE(m_recorder.count(QStringLiteral("error")), 0);
-    QVERIFY(m_engine->launcherMessages.isEmpty());
+    QVERIFY(m_launcherMessages.isEmpty());
     // One frame asked by its address, the other by script.
     QCOMPARE(log.count(QStringLiteral("[Tradory] unknown scheme refused")), 2);
 
-    browser.GetMainFrame().LoadURL(m_engine->server.url(QStringLiteral("/popup")).toString());
+    browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/popup")).toString());
     QVERIFY(waitForCall(QStringLiteral("end"), 2));
     QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#open")));
     QVERIFY(waitForCall(QStringLiteral("created"), 2));
@@ -490,20 +485,20 @@ void SimpleHandlerTest::onlyTheWindowsOwnPageReachesTheLauncher()
     EngineTest::evaluate(popup.page(), QStringLiteral("location.href = 'vellora://library/popup'; 1"));
     EngineTest::settle(500);
     QCOMPARE(m_recorder.count(QStringLiteral("protocol")), 0);
-    QVERIFY(m_engine->launcherMessages.isEmpty());
+    QVERIFY(m_launcherMessages.isEmpty());
     QCOMPARE(log.count(QStringLiteral("[Tradory] unknown scheme refused")), refusedBefore + 1);
     QVERIFY(popup.isValid());
 
     // The window's own page still does.
     EngineTest::evaluate(browser.page(), QStringLiteral("location.href = 'vellora://library/open'; 1"));
     QVERIFY(waitForCall(QStringLiteral("protocol")));
-    ENGINE_TRY_COMPARE(m_engine->launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
+    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
 }
 
 void SimpleHandlerTest::popupsWithoutUserGestureAreLimited()
 {
     EngineTest::LogCapture log;
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/popup-flood")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/popup-flood")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     EngineTest::settle(800);
     // The page's script gets a window object either way: count real windows.
@@ -523,8 +518,8 @@ void SimpleHandlerTest::popupsWithoutUserGestureAreLimited()
 void SimpleHandlerTest::pageThatReloadsItselfIsStopped()
 {
     EngineTest::LogCapture log;
-    m_engine->server.route("/refresh-loop", "<html><head><meta http-equiv='refresh' content='0'></head><body>again</body></html>");
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/refresh-loop")));
+    m_server.route("/refresh-loop", "<html><head><meta http-equiv='refresh' content='0'></head><body>again</body></html>");
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/refresh-loop")));
     EngineTest::settle(3000);
     // Before: 19 loads a second for as long as the page stayed.
     const int loads = m_recorder.count(QStringLiteral("start"));
@@ -556,7 +551,7 @@ void SimpleHandlerTest::dialogsAnswerThePage()
     QFETCH(bool, accept);
     QFETCH(QString, typed);
     QFETCH(QString, answer);
-    const Browser browser = openBrowser(m_engine->server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QVERIFY(waitForCall(QStringLiteral("end")));
 
     // The page's script waits for its dialog: answer it from the dialog's
