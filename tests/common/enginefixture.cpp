@@ -22,7 +22,7 @@ void EngineFixture::writeConfig(const QString &moreConfig) const
     m_env->writeConfig(QStringLiteral("[AppConfig]\n35=%1\n").arg(m_launcherName) + moreConfig);
 }
 
-bool EngineFixture::start(const QString &launcherName, bool launcher, const QString &moreConfig)
+bool EngineFixture::start(const QString &launcherName, const QString &moreConfig)
 {
     m_launcherName = launcherName;
     writeConfig(moreConfig);
@@ -31,9 +31,12 @@ bool EngineFixture::start(const QString &launcherName, bool launcher, const QStr
     if (!server.start())
         return false;
     addTestPages(server);
-    if (!launcher)
-        return true;
+    return true;
+}
+
+bool EngineFixture::listenAsLauncher()
+{
     m_launcher = new VServer;
     connect(m_launcher, &VServer::playCloudGame, this, [this](const QString &message) { launcherMessages << message; });
-    return m_launcher->startServer(launcherName);
+    return m_launcher->startServer(m_launcherName);
 }

@@ -19,8 +19,10 @@ public:
     EngineFixture();
     ~EngineFixture() override;
 
-    // config: lines after key 35's; launcher: listen as the launcher too.
-    bool start(const QString &launcherName, bool launcher, const QString &moreConfig = QString());
+    // The engine and the page server; moreConfig: lines after key 35's.
+    bool start(const QString &launcherName, const QString &moreConfig = QString());
+    // The launcher's end of the channel, under the name start() was given.
+    bool listenAsLauncher();
 
     // Writes key 35 and the given lines again.
     void writeConfig(const QString &moreConfig) const;

@@ -76,7 +76,8 @@ private:
 
 void CefWidgetTest::initTestCase()
 {
-    QVERIFY(m_engine.start(QStringLiteral("widget-launcher"), true));
+    QVERIFY(m_engine.start(QStringLiteral("widget-launcher")));
+    QVERIFY(m_engine.listenAsLauncher());
     m_server.route("/signin", "<html><body>Sign in</body></html>");
     m_server.route("/signin-missing",
                    TestHttpServer::Response{404, "<html><body>gone</body></html>", "text/html", {}, 0});

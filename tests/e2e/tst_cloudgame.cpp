@@ -72,7 +72,7 @@ void CloudGameTest::initTestCase()
     for (const QString &file : QDir(TestEnvironment::buildDir() + QStringLiteral("/translations")).entryList({QStringLiteral("*.qm")}))
         QFile::copy(TestEnvironment::buildDir() + QStringLiteral("/translations/") + file,
                     Language::translationsDir() + QLatin1Char('/') + file);
-    QVERIFY(m_engine.start(QStringLiteral("cloudgame-launcher"), false, QStringLiteral("[Language]\ncurrent=en\n")));
+    QVERIFY(m_engine.start(QStringLiteral("cloudgame-launcher"), QStringLiteral("[Language]\ncurrent=en\n")));
     m_server.route("/one", "<html><head><title>One</title></head><body style='height:2000px'>one</body></html>");
     m_server.route("/two", "<html><head><title>Two</title></head><body style='height:2000px'>two</body></html>");
     addBrowserPages();

@@ -68,7 +68,7 @@ private:
 
 void OfflinePageTest::initTestCase()
 {
-    QVERIFY(m_engine.start(QStringLiteral("offline-launcher"), false));
+    QVERIFY(m_engine.start(QStringLiteral("offline-launcher")));
 }
 
 void OfflinePageTest::init()

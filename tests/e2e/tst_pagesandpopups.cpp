@@ -2,6 +2,7 @@
 // and keyboard input through xdotool, pages from a local HTTP server, the
 // launcher's end of the channel through vellora-launcher.
 #include "programdriver.h"
+#include "programfixture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "vlauncher.h"
@@ -136,7 +137,6 @@ class PagesAndPopupsTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
     void pageDragsWorkAndOutsideDragsAreRefused();
     void popupOpensOverItsWindowAndClosesWithIt();
@@ -151,16 +151,13 @@ private:
     QString openAndWait(const QString &type, const QString &package, const QString &path, const QString &title);
     QString writeRequest(const QString &name, const QString &package, const QString &path, const QString &game);
 
-    TestEnvironment *m_env = nullptr;
-    ProgramDriver *m_driver = nullptr;
-    TestHttpServer m_server;
+    ProgramFixture m_program{QStringLiteral("pages")};
+    ProgramDriver *const m_driver = &m_program.driver;
+    TestHttpServer &m_server = m_program.server;
 };
 
 void PagesAndPopupsTest::initTestCase()
 {
-    m_env = new TestEnvironment;
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=pages-launcher\n37=pages-store\n38=pages-instance\n"));
-    m_driver = new ProgramDriver(*m_env, QStringLiteral("pages-instance"), this);
     QVERIFY(m_server.start());
     m_server.route("/drag", dragPage);
     m_server.route("/popup", popupPage);
@@ -174,18 +171,9 @@ void PagesAndPopupsTest::initTestCase()
     QVERIFY(m_driver->startListening());
 }
 
-void PagesAndPopupsTest::cleanupTestCase()
-{
-    delete m_driver;
-    m_driver = nullptr;
-    delete m_env;
-}
-
 void PagesAndPopupsTest::cleanup()
 {
-    QVERIFY(m_driver->endProgram());
-    m_driver->clearMessages();
-    QFile::remove(VLauncher::instance()->productDir() + QStringLiteral("/logs/tradory.log"));
+    QVERIFY(m_program.reset());
 }
 
 int PagesAndPopupsTest::pageEvents(const QByteArray &what) const
@@ -298,7 +286,7 @@ void PagesAndPopupsTest::popupOpensOverItsWindowAndClosesWithIt()
 
 void PagesAndPopupsTest::quittingWithPopupAndDeveloperToolsLeavesNoPageBehind()
 {
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n6=8263\n35=pages-launcher\n37=pages-store\n38=pages-instance\n"));
+    m_program.writeConfig(QStringLiteral("6=8263\n"));
     QProcess program;
     program.start(m_driver->buildDir() + QStringLiteral("/tradory"),
                   {writeRequest(QStringLiteral("tools.json"), QStringLiteral("tools"), QStringLiteral("/popup"),

@@ -118,7 +118,8 @@ private:
 
 void SimpleHandlerTest::initTestCase()
 {
-    QVERIFY(m_engine.start(QStringLiteral("test-launcher"), true));
+    QVERIFY(m_engine.start(QStringLiteral("test-launcher")));
+    QVERIFY(m_engine.listenAsLauncher());
 }
 
 void SimpleHandlerTest::init()

@@ -2,6 +2,7 @@
 // it: request files and starts through vellora-launcher, its listener for
 // the messages, file events, and real clicks on the X display.
 #include "programdriver.h"
+#include "programfixture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "vlauncher.h"
@@ -18,7 +19,6 @@ class StoreWindowTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
     void storeWindowReportsOpenAndClose();
     void samePackageRaisesTheOpenWindow();
@@ -43,19 +43,16 @@ private:
     QStringList messages() const { return m_driver->messages(); }
     bool primaryRuns() const { return m_driver->primaryRuns(); }
 
-    TestEnvironment *m_env = nullptr;
-    ProgramDriver *m_driver = nullptr;
-    TestHttpServer m_server;
+    ProgramFixture m_program{QStringLiteral("e2e")};
+    ProgramDriver *const m_driver = &m_program.driver;
+    TestHttpServer &m_server = m_program.server;
     QString m_build;
 };
 
 void StoreWindowTest::initTestCase()
 {
-    m_env = new TestEnvironment;
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=e2e-launcher\n37=e2e-store\n38=e2e-instance\n"));
-    m_build = TestEnvironment::buildDir();
-    m_driver = new ProgramDriver(*m_env, QStringLiteral("e2e-instance"), this);
     QVERIFY(m_server.start());
+    m_build = TestEnvironment::buildDir();
     m_server.route("/store", "<html><head><title>Store page</title></head><body>store</body></html>");
     m_server.route("/other", "<html><head><title>Other page</title></head><body>other</body></html>");
     m_server.route("/scheme", "<html><body style='margin:0'><a id='go' href='vellora://library/open' "
@@ -64,19 +61,10 @@ void StoreWindowTest::initTestCase()
     QVERIFY(m_driver->startListening());
 }
 
-void StoreWindowTest::cleanupTestCase()
-{
-    delete m_driver;
-    m_driver = nullptr;
-    delete m_env;
-}
-
 void StoreWindowTest::cleanup()
 {
     // Gone for good, windows and helpers too, before the next test starts one.
-    QVERIFY(m_driver->endProgram());
-    m_driver->clearMessages();
-    QFile::remove(VLauncher::instance()->productDir() + QStringLiteral("/logs/tradory.log"));
+    QVERIFY(m_program.reset());
 }
 
 void StoreWindowTest::clickCloseButton(const QString &window)

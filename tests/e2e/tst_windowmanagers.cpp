@@ -7,6 +7,7 @@
 // page's fullscreen, and page clicks right after a move.
 #include "edgedrag.h"
 #include "programdriver.h"
+#include "programfixture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "vlauncher.h"
@@ -53,7 +54,6 @@ class WindowManagersTest : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void titleBarMovesAndEdgesResize_data() { managers(); }
@@ -80,11 +80,11 @@ private:
     QString startOtherProgram();
     void screenshot(const QString &what);
 
-    TestEnvironment *m_env = nullptr;
-    ProgramDriver *m_driver = nullptr;
+    ProgramFixture m_program{QStringLiteral("wm")};
+    ProgramDriver *const m_driver = &m_program.driver;
+    TestHttpServer &m_server = m_program.server;
     WindowManager *m_manager = nullptr;
     QProcess m_other;
-    TestHttpServer m_server;
     QRect m_screen;
     QHash<QByteArray, int> m_requestsBefore;
 };
@@ -98,9 +98,6 @@ void WindowManagersTest::managers()
 
 void WindowManagersTest::initTestCase()
 {
-    m_env = new TestEnvironment;
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=wm-launcher\n37=wm-store\n38=wm-instance\n"));
-    m_driver = new ProgramDriver(*m_env, QStringLiteral("wm-instance"), this);
     m_manager = new WindowManager(this);
     QVERIFY(m_server.start());
     m_server.route("/buttons", buttonsPage);
@@ -116,13 +113,6 @@ void WindowManagersTest::initTestCase()
     QVERIFY(!m_screen.isEmpty());
 }
 
-void WindowManagersTest::cleanupTestCase()
-{
-    delete m_driver;
-    m_driver = nullptr;
-    delete m_env;
-}
-
 void WindowManagersTest::init()
 {
     QFETCH(QString, manager);
@@ -136,14 +126,12 @@ void WindowManagersTest::init()
 
 void WindowManagersTest::cleanup()
 {
-    QVERIFY(m_driver->endProgram());
+    QVERIFY(m_program.reset());
     if (m_other.state() != QProcess::NotRunning) {
         m_other.terminate();
         m_other.waitForFinished(5000);
     }
     m_manager->stop();
-    m_driver->clearMessages();
-    QFile::remove(VLauncher::instance()->productDir() + QStringLiteral("/logs/tradory.log"));
 }
 
 QString WindowManagersTest::openStore(const QString &package, const QString &game)
