@@ -3,9 +3,10 @@
 #include "appconfig.h"
 
 #include <QHash>
-#include <QPixmap>
 #include <QString>
 #include <QVariant>
+
+class QPixmap;
 
 // The launcher core service: configuration values and small image helpers.
 //
@@ -26,7 +27,7 @@ public:
     QVariant getAppConfigValue(AppConfig key) const;
 
     // A copy of the pixmap with its corners rounded by radius (logical pixels).
-    // A null pixmap stays null.
+    // A null pixmap stays null. Defined in the vlauncherimages library.
     QPixmap pixmapToRound(const QPixmap &pixmap, int radius) const;
 
     // "<app-data root>/<product folder>": the launcher's files, the engine

@@ -1,11 +1,10 @@
-// VLauncher's image helper, in a file of its own: a second instance reads the
-// configuration through VLauncher and forwards without loading Qt's GUI
-// library, which it can only do while the configuration's object file names
-// nothing of it.
+// VLauncher's image helper lives in the library's image half, which alone
+// links Qt's GUI module; the configuration half names QPixmap only as a type.
 #include "vlauncher.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 QPixmap VLauncher::pixmapToRound(const QPixmap &pixmap, int radius) const
 {

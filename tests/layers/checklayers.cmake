@@ -2,10 +2,14 @@
 #  - a folder may include only headers of its own or of an earlier folder;
 #    the folders, first to last, are listed below;
 #  - inside engine/, a file may include only files of an earlier layer (or its
-#    own header); the layers, first to last, are listed below too.
+#    own header); the layers, first to last, are listed below too;
+#  - what the forwarder and the launcher tool are built from (the Qt Core
+#    side) includes nothing of the windows' side, which is listed below.
 # A new engine file fails until it is given its place here.
 #
 # cmake -DSOURCE_DIR=<repository> -P checklayers.cmake
+
+cmake_minimum_required(VERSION 3.16)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
@@ -39,6 +43,32 @@ foreach(folder IN LISTS folders)
     set("owner_${header}" "${folder}")
   endforeach()
 endforeach()
+
+# The windows' side: whole folders, and the files of the mixed folders that
+# belong to their GUI targets (platformgui, vlauncherimages, app).
+set(gui_folders host/uicontrol engine ui)
+set(gui_files
+  platform/windowfront
+  host/launcher/imagemanager host/launcher/vlauncherpixmap
+  app/startup app/requestfile app/windowregistry app/windowlessquit
+  # the entry the windows' library exports; its header is both sides' contract
+  app/storeentry.cpp
+)
+# Files of the GUI folders that the Qt Core side may use.
+set(core_files_in_gui_folders engine/enginesubprocess)
+
+function(is_gui_side path out)
+  get_filename_component(folder "${path}" DIRECTORY)
+  get_filename_component(stem "${path}" NAME_WE)
+  set(answer FALSE)
+  set(key "${folder}/${stem}")
+  if(folder IN_LIST gui_folders AND NOT key IN_LIST core_files_in_gui_folders)
+    set(answer TRUE)
+  elseif(key IN_LIST gui_files OR path IN_LIST gui_files)
+    set(answer TRUE)
+  endif()
+  set(${out} ${answer} PARENT_SCOPE)
+endfunction()
 
 set(failures "")
 
@@ -86,6 +116,11 @@ foreach(folder IN LISTS folders)
         list(FIND folders "${owner}" owner_rank)
         if(owner_rank GREATER rank)
           list(APPEND failures "${folder}/${file}: includes ${owner}/${name}")
+        endif()
+        is_gui_side("${folder}/${file}" includer_is_gui)
+        is_gui_side("${owner}/${name}" included_is_gui)
+        if(NOT includer_is_gui AND included_is_gui)
+          list(APPEND failures "${folder}/${file}: the Qt Core side includes ${owner}/${name}")
         endif()
       endif()
     endforeach()
