@@ -1,7 +1,6 @@
 #include "browserview.h"
 
 #include "browserpage.h"
-#include "browserviewclient.h"
 
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -11,7 +10,7 @@
 #include <QMenu>
 #include <QResizeEvent>
 
-BrowserView::BrowserView(const QSharedPointer<BrowserViewClient> &client, QWebEngineProfile *profile, QWidget *parent)
+BrowserView::BrowserView(const QSharedPointer<QObject> &client, QWebEngineProfile *profile, QWidget *parent)
     : QWebEngineView(parent)
     , m_client(client)
 {
@@ -43,9 +42,9 @@ void BrowserView::sizeHiddenPage()
 
 void BrowserView::reportClose()
 {
-    if (!m_closeReported && m_client) {
+    if (!m_closeReported) {
         m_closeReported = true;
-        m_client->viewClosing(this);
+        emit closing(this);
     }
 }
 
@@ -72,24 +71,27 @@ bool BrowserView::event(QEvent *event)
 
 bool BrowserView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedProxy && m_client) {
+    if (watched == m_watchedProxy) {
         switch (event->type()) {
         case QEvent::KeyPress:
             if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
                 m_page->noteUserGesture();
             // Seen, never swallowed: the page still gets the key.
-            m_client->viewKeyPressed(this, *static_cast<QKeyEvent *>(event));
+            emit keyPressed(this, *static_cast<QKeyEvent *>(event));
             break;
         case QEvent::MouseButtonPress:
             m_page->noteUserGesture();
             break;
-        case QEvent::FocusIn:
-            if (m_client->viewFocusRequested(this)) {
+        case QEvent::FocusIn: {
+            bool refused = false;
+            emit focusRequested(this, &refused);
+            if (refused) {
                 m_watchedProxy->clearFocus();
                 return true;
             }
-            m_client->viewFocused(this);
+            emit focused(this);
             break;
+        }
         case QEvent::DragEnter:
             if (!startedHere(static_cast<QDragEnterEvent *>(event))) {
                 event->ignore();
@@ -114,8 +116,7 @@ void BrowserView::contextMenuEvent(QContextMenuEvent *event)
     menu->setParent(nullptr, menu->windowFlags());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
-    if (m_client)
-        m_client->viewMenuRequested(this, menu);
+    emit menuRequested(this, menu);
     if (menu->actions().isEmpty()) {
         delete menu;
         return;

@@ -5,20 +5,22 @@
 #include <QWebEngineView>
 
 class BrowserPage;
-class BrowserViewClient;
 class QDropEvent;
+class QKeyEvent;
+class QMenu;
 class QWebEngineProfile;
 
 // The widget of one browser: a hidden child of its host widget, or a
-// top-level window for a popup. It keeps its browser client alive for as long
-// as it lives and reports the view-level events (keys, focus, context menu,
-// close) to it. Drags from outside the page are refused; the page's own
-// drags work as in any browser.
+// top-level window for a popup. It keeps the browser client that made it
+// alive for as long as it lives, and reports the view-level events (keys,
+// focus, context menu, close) as signals, which that client connects
+// directly: they are answered before the view goes on. Drags from outside
+// the page are refused; the page's own drags work as in any browser.
 class BrowserView : public QWebEngineView
 {
     Q_OBJECT
 public:
-    BrowserView(const QSharedPointer<BrowserViewClient> &client, QWebEngineProfile *profile, QWidget *parent);
+    BrowserView(const QSharedPointer<QObject> &client, QWebEngineProfile *profile, QWidget *parent);
     ~BrowserView() override;
 
     BrowserPage *browserPage() const { return m_page; }
@@ -27,6 +29,17 @@ public:
     // in a hidden view would see a 0x0 window. Shown, the view would cost
     // the load the rendering of every frame before the page is there.
     void sizeHiddenPage();
+
+signals:
+    // Once per view: when its window closes, or when it is deleted unclosed.
+    void closing(BrowserView *view);
+    // Seen, never swallowed: the page gets the key either way.
+    void keyPressed(BrowserView *view, const QKeyEvent &event);
+    // Setting *refused keeps the keyboard focus from the view.
+    void focusRequested(BrowserView *view, bool *refused);
+    void focused(BrowserView *view);
+    // The menu may be trimmed; one left without entries is not shown.
+    void menuRequested(BrowserView *view, QMenu *menu);
 
 protected:
     bool event(QEvent *event) override;
@@ -41,7 +54,7 @@ private:
     bool startedHere(const QDropEvent *event) const;
     void reportClose();
 
-    QSharedPointer<BrowserViewClient> m_client;
+    QSharedPointer<QObject> m_client;
     QPointer<QWidget> m_watchedProxy;
     bool m_closeReported = false;
     BrowserPage *m_page = nullptr;

@@ -77,6 +77,14 @@ void SimpleHandler::wire(BrowserView *view)
     const Browser browser(view);
     const Frame frame(page);
     view->setWindowIcon(m_icon);
+    connect(view, &BrowserView::closing, this, [this](BrowserView *closed) { OnBeforeClose(Browser(closed)); });
+    connect(view, &BrowserView::keyPressed, this,
+            [this](BrowserView *pressed, const QKeyEvent &event) { OnPreKeyEvent(Browser(pressed), event); });
+    connect(view, &BrowserView::focusRequested, this, [this](BrowserView *, bool *refused) { *refused = OnSetFocus(); },
+            Qt::DirectConnection);
+    connect(view, &BrowserView::focused, this, [this]() { OnGotFocus(); });
+    connect(view, &BrowserView::menuRequested, this,
+            [this](BrowserView *shown, QMenu *menu) { OnBeforeContextMenu(Browser(shown), menu); });
     const QPointer<BrowserView> opener(view);
     page->setWindowFactory([this, opener](QWebEnginePage::WebWindowType type) { return createPopup(type, opener); });
     connect(page, &QWebEnginePage::titleChanged, this, [this, browser](const QString &title) {
@@ -407,33 +415,6 @@ void SimpleHandler::OnProtocolExecution(Browser browser, const QUrl &url, bool *
     sendLauncherNotice(LauncherMessages::showMainWindow());
     if (m_widgetHandler)
         m_widgetHandler->OnProtocolExecution();
-}
-
-void SimpleHandler::viewClosing(BrowserView *view)
-{
-    OnBeforeClose(Browser(view));
-}
-
-void SimpleHandler::viewKeyPressed(BrowserView *view, const QKeyEvent &event)
-{
-    OnPreKeyEvent(Browser(view), event);
-}
-
-bool SimpleHandler::viewFocusRequested(BrowserView *view)
-{
-    Q_UNUSED(view)
-    return OnSetFocus();
-}
-
-void SimpleHandler::viewFocused(BrowserView *view)
-{
-    Q_UNUSED(view)
-    OnGotFocus();
-}
-
-void SimpleHandler::viewMenuRequested(BrowserView *view, QMenu *menu)
-{
-    OnBeforeContextMenu(Browser(view), menu);
 }
 
 bool SimpleHandler::OnSetFocus()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "browser.h"
-#include "browserviewclient.h"
 #include "ratebudget.h"
 #include "scriptbridge.h"
 
@@ -29,7 +28,7 @@ class QWebEngineView;
 //
 // Shared by the host widget and by each of its browsers' views, so a popup
 // outliving its host widget keeps a working client.
-class SimpleHandler : public QObject, public QEnableSharedFromThis<SimpleHandler>, public BrowserViewClient
+class SimpleHandler : public QObject, public QEnableSharedFromThis<SimpleHandler>
 {
     Q_OBJECT
 public:
@@ -106,13 +105,6 @@ signals:
     void pageUnresponsive(const Browser &browser, bool unresponsive);
 
 private:
-    // BrowserViewClient
-    void viewClosing(BrowserView *view) override;
-    void viewKeyPressed(BrowserView *view, const QKeyEvent &event) override;
-    bool viewFocusRequested(BrowserView *view) override;
-    void viewFocused(BrowserView *view) override;
-    void viewMenuRequested(BrowserView *view, QMenu *menu) override;
-
     BrowserView *makeView(QWidget *parent);
     void wire(BrowserView *view);
     QWebEnginePage *createPopup(QWebEnginePage::WebWindowType type, const QPointer<BrowserView> &opener);

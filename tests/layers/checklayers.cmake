@@ -26,7 +26,7 @@ set(engine_order
   # the engine's start and the profile the pages run on
   simpleapp startengine
   # the view, and what it reports to
-  browserviewclient browserview
+  browserview
   # the browser handle types
   browser
   # what the host widget hears
