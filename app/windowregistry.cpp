@@ -87,12 +87,10 @@ QScreen *screenFor(const QPoint &position)
 
 void cascade(QWidget *window)
 {
-    if (!WindowFront::platformPlacesWindows())
-        return;
     QWidget *previous = WindowRegistry::instance()->previousWindow();
     if (!previous || (previous->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    // Frame positions on both sides: move() places the frame, and on X11 Qt
+    // Frame positions on both sides: a window is placed by its frame, and on X11 Qt
     // may count a frame even for a frameless window.
     const QRect previousFrame(previous->pos(), previous->size());
     const QPoint position = previousFrame.topLeft() + QPoint(WindowRegistry::cascadeOffset, WindowRegistry::cascadeOffset);
@@ -102,7 +100,7 @@ void cascade(QWidget *window)
     const std::optional<QPoint> placed =
         WindowRegistry::cascadePosition(previousFrame, window->size(), screen->availableGeometry());
     if (placed)
-        window->move(*placed);
+        WindowFront::place(window, *placed);
 }
 
 } // namespace

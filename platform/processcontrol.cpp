@@ -51,6 +51,12 @@ qint64 writtenBytes(qint64 pid)
     return (statusKilobytes(status, "RssAnon") + statusKilobytes(status, "RssShmem")) * 1024;
 }
 
+qint64 anonymousBytes(qint64 pid)
+{
+    const QByteArray status = statusOf(pid);
+    return status.isEmpty() ? -1 : statusKilobytes(status, "RssAnon") * 1024;
+}
+
 qint64 physicalMemoryBytes()
 {
     const long pages = ::sysconf(_SC_PHYS_PAGES);

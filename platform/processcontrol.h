@@ -17,6 +17,10 @@ bool limitDataGrowth(qint64 pid, qint64 bytes);
 // GPU buffers), in bytes; -1 when the process is gone.
 qint64 writtenBytes(qint64 pid);
 
+// The memory the process wrote to and keeps for itself alone, in bytes; -1
+// when the process is gone.
+qint64 anonymousBytes(qint64 pid);
+
 // The machine's memory, in bytes; 0 when it cannot be told.
 qint64 physicalMemoryBytes();
 

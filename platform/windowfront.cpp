@@ -1,70 +1,39 @@
 #include "windowfront.h"
 
+#include "windowstatewatch.h"
+#include "windowsystembackend.h"
+
 #include <QGuiApplication>
-#include <QWindow>
 #include <QWidget>
-#include <QX11Info>
+#include <QWindow>
 
 namespace WindowFront {
 
 namespace {
 
-bool onWayland()
+WindowSystemBackend &backend()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-// Qt asks the X11 window manager for the focus with the server time of the
-// last event it read. A request that comes over the launcher's socket follows
-// no input of ours: when the manager has moved the focus since (to another
-// program, once the window on top closed), that time is older than the
-// manager's own focus change, the server ignores the focus the manager passes
-// on with it, and the window comes up without the focus. Asking the server
-// for its time (one round trip, no other event is handled meanwhile) brings
-// Qt's clock up to now.
-void catchUpWithServerTime()
-{
-    if (QX11Info::isPlatformX11())
-        QX11Info::setAppTime(QX11Info::getTimestamp());
+    return WindowSystemBackend::current();
 }
 
 } // namespace
 
-bool platformActivatesOnRequest()
+void place(QWidget *window, const QPoint &position)
 {
-    return !onWayland();
-}
-
-bool platformPlacesWindows()
-{
-    return !onWayland();
-}
-
-bool platformDecidesWindowStates()
-{
-    return onWayland();
-}
-
-bool translucencyShows()
-{
-    if (QX11Info::isPlatformX11())
-        return QX11Info::isCompositingManagerRunning();
-    return true;
+    if (window)
+        backend().place(window, position);
 }
 
 void bringToFront(QWidget *window)
 {
-    if (!window || !platformActivatesOnRequest())
-        return;
-    window->raise();
-    catchUpWithServerTime();
-    window->activateWindow();
+    if (window)
+        backend().bringToFront(window);
 }
 
 void activate(QWidget *window)
 {
-    if (window && platformActivatesOnRequest())
-        window->activateWindow();
+    if (window)
+        backend().activate(window);
 }
 
 bool focusAsksForActivation(const QWidget *widget)
@@ -75,6 +44,50 @@ bool focusAsksForActivation(const QWidget *widget)
     const QWindow *window = widget->window()->windowHandle();
     return window && window->type() != Qt::Popup && window != QGuiApplication::focusWindow()
         && widget->isActiveWindow();
+}
+
+bool startMove(QWidget *window)
+{
+    return window && backend().startMove(window);
+}
+
+bool startResize(QWidget *window, Qt::Edges edges)
+{
+    return window && backend().startResize(window, edges);
+}
+
+bool resizeShowsBand()
+{
+    return backend().resizeShowsBand();
+}
+
+void setFrameGeometry(QWidget *window, const QRect &frame)
+{
+    if (window)
+        backend().setFrameGeometry(window, frame);
+}
+
+bool translucencyShows()
+{
+    return backend().translucencyShows();
+}
+
+Qt::WindowStates shownState(const QWidget *window)
+{
+    if (const WindowStateWatch *watch = WindowStateWatch::find(window))
+        return watch->shownState();
+    return window ? window->windowState() & ~Qt::WindowActive : Qt::WindowNoState;
+}
+
+void setState(QWidget *window, Qt::WindowStates states)
+{
+    if (window)
+        window->setWindowState(states);
+}
+
+void toggleMaximized(QWidget *window)
+{
+    setState(window, (shownState(window) ^ Qt::WindowMaximized) & ~Qt::WindowFullScreen);
 }
 
 } // namespace WindowFront

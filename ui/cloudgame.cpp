@@ -9,6 +9,8 @@
 #include "toast.h"
 #include "velpushbutton.h"
 #include "vlauncher.h"
+#include "windowfront.h"
+#include "windowstatewatch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,10 +71,8 @@ CloudGame::CloudGame(const LaunchRequest &request, QWidget *parent)
     m_frameless->addWindow(this);
     // The compositor's answer to a request may leave the widget's state as it
     // was, and then the widget hears nothing of it.
-    connect(m_frameless, &FramelessHelper::shownStateChanged, this, [this](QWidget *widget) {
-        if (widget == this)
-            showMaximizeButtonState();
-    });
+    connect(WindowStateWatch::of(this), &WindowStateWatch::shownStateChanged, this,
+            &CloudGame::showMaximizeButtonState);
     showMaximizeButtonState();
 
     updateNavigationButtons();
@@ -263,19 +263,12 @@ void CloudGame::updateNavigationButtons()
     update();
 }
 
-Qt::WindowStates CloudGame::shownState() const
-{
-    // The helper keeps what the compositor made of the window where the
-    // compositor decides; before it exists the widget's own state holds.
-    return m_frameless ? m_frameless->shownState(this) : windowState();
-}
-
 void CloudGame::showMaximizeButtonState()
 {
     // The button offers the way out of the state the window is shown in: a
     // request the compositor ignores (sway keeps floating windows as they
     // are, cage keeps every window maximised) leaves it as it was.
-    if (shownState() & Qt::WindowMaximized) {
+    if (WindowFront::shownState(this) & Qt::WindowMaximized) {
         ui->pushButton_max->setImage(imagePath(QStringLiteral("/image/CloudGame/TitlebarRestore.svg")));
         nameTitleButton(ui->pushButton_max, tr("Restore"));
     } else {
@@ -294,7 +287,7 @@ void CloudGame::updateMaximizeButton()
 
 void CloudGame::toggleMaximized()
 {
-    setWindowState((shownState() ^ Qt::WindowMaximized) & ~Qt::WindowFullScreen);
+    WindowFront::toggleMaximized(this);
 }
 
 void CloudGame::changeEvent(QEvent *event)

@@ -68,7 +68,6 @@ private:
     void loadIcon();
     void updateMaximizeButton();
     void showMaximizeButtonState();
-    Qt::WindowStates shownState() const;
     void toggleMaximized();
     void leavePageFullscreen();
     void focusLoadedPage();

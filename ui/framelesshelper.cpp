@@ -2,13 +2,13 @@
 
 #include "windowfront.h"
 #include "windowgeometry.h"
+#include "windowstatewatch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHoverEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QRubberBand>
 #include <QScreen>
 #include <QWidget>
@@ -49,9 +49,6 @@ struct FramelessHelper::WindowData
     bool followingMouse = false;
     QPoint pressGlobalPos;
     QPoint pressWindowPos;
-    // The native window whose reports are watched, and its last report.
-    QPointer<QWindow> window;
-    Qt::WindowStates reportedState;
 
     void createRubberBand()
     {
@@ -77,8 +74,6 @@ FramelessHelper::~FramelessHelper()
     for (QWidget *widget : widgets) {
         WindowData *data = d->windows.take(widget);
         widget->removeEventFilter(this);
-        if (data->window)
-            data->window->removeEventFilter(this);
         widget->setAttribute(Qt::WA_MouseTracking, data->savedMouseTracking);
         // Changing the flags re-creates the native window and hides it; only
         // flags that someone changed since the registration are put back.
@@ -160,72 +155,10 @@ void FramelessHelper::addWindow(QWidget *widget)
         data->createRubberBand();
     d->windows.insert(widget, data);
     widget->installEventFilter(this);
-    watchWindowHandle(data);
+    WindowStateWatch::of(widget);
     // A widget emits this before its children go, so the helper learns of it
     // before anything of the widget is torn down.
     connect(widget, &QObject::destroyed, this, &FramelessHelper::forgetWindow);
-}
-
-bool FramelessHelper::hasWindow(const QWidget *widget) const
-{
-    return dataFor(widget) != nullptr;
-}
-
-bool FramelessHelper::isMoving(const QWidget *widget) const
-{
-    const WindowData *data = dataFor(widget);
-    return data && data->movePressed;
-}
-
-bool FramelessHelper::isResizing(const QWidget *widget) const
-{
-    const WindowData *data = dataFor(widget);
-    return data && data->resizePressed;
-}
-
-QRubberBand *FramelessHelper::rubberBand(const QWidget *widget) const
-{
-    const WindowData *data = dataFor(widget);
-    return data ? data->rubberBand : nullptr;
-}
-
-Qt::WindowStates FramelessHelper::shownState(const QWidget *widget) const
-{
-    const WindowData *data = dataFor(widget);
-    if (!data || !WindowFront::platformDecidesWindowStates())
-        return widget ? widget->windowState() & ~Qt::WindowActive : Qt::WindowNoState;
-    return data->reportedState;
-}
-
-void FramelessHelper::watchWindowHandle(WindowData *data)
-{
-    QWindow *window = data->widget->windowHandle();
-    if (window == data->window)
-        return;
-    if (data->window)
-        data->window->removeEventFilter(this);
-    data->window = window;
-    // A new native window starts unshown; its compositor reports soon.
-    data->reportedState = Qt::WindowNoState;
-    if (window)
-        window->installEventFilter(this);
-}
-
-void FramelessHelper::handleReportedState(WindowData *data)
-{
-    // Qt has already taken the report into the native window's state; the
-    // widget hears of it only when it differs from what it requested.
-    data->reportedState = data->window->windowStates() & ~Qt::WindowActive;
-    emit shownStateChanged(data->widget);
-}
-
-FramelessHelper::WindowData *FramelessHelper::dataForWindow(const QObject *window) const
-{
-    for (WindowData *data : qAsConst(d->windows)) {
-        if (data->window && static_cast<const QObject *>(data->window.data()) == window)
-            return data;
-    }
-    return nullptr;
 }
 
 FramelessHelper::WindowData *FramelessHelper::dataFor(const QObject *object) const
@@ -298,20 +231,6 @@ bool FramelessHelper::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
     case QEvent::HoverMove:
         break;
-    case QEvent::WindowStateChange:
-        // Only the platform's own reports come spontaneously: the widget's
-        // requests reach its native window as plain calls.
-        if (event->spontaneous() && watched->isWindowType()) {
-            if (WindowData *data = dataForWindow(watched))
-                handleReportedState(data);
-        }
-        return QObject::eventFilter(watched, event);
-    case QEvent::Show:
-        // The native window exists by the time the widget is shown, and is
-        // made anew when the widget's flags change.
-        if (WindowData *data = dataFor(watched))
-            watchWindowHandle(data);
-        return QObject::eventFilter(watched, event);
     default:
         return QObject::eventFilter(watched, event);
     }
@@ -348,10 +267,7 @@ bool FramelessHelper::eventFilter(QObject *watched, QEvent *event)
 
 bool FramelessHelper::usesRubberBand(const WindowData *data) const
 {
-    // Where only the compositor may size windows (Wayland), a band and a
-    // setGeometry at the end would grow the window on the wrong side: the
-    // platform's own interactive resize does it.
-    return d->rubberBandOnResize && data->rubberBand && WindowFront::platformPlacesWindows();
+    return d->rubberBandOnResize && data->rubberBand && WindowFront::resizeShowsBand();
 }
 
 void FramelessHelper::handlePress(WindowData *data, QMouseEvent *event)
@@ -363,7 +279,7 @@ void FramelessHelper::handlePress(WindowData *data, QMouseEvent *event)
     data->pressGlobalPos = event->globalPos();
     data->pressWindowPos = widget->pos();
     data->followingMouse = false;
-    const bool canResize = !(shownState(widget) & notResizableStates);
+    const bool canResize = !(WindowFront::shownState(widget) & notResizableStates);
     if (canResize && data->pressHit.onEdges && d->resizable)
         data->resizePressed = true;
     else if (data->pressHit.inTitle && d->movable)
@@ -373,7 +289,7 @@ void FramelessHelper::handlePress(WindowData *data, QMouseEvent *event)
     if (usesRubberBand(data)) {
         data->rubberBand->setGeometry(widget->frameGeometry());
         data->rubberBand->show();
-    } else if (startSystemResize(widget, data->pressHit.edges)) {
+    } else if (WindowFront::startResize(widget, data->pressHit.edges)) {
         endAfterPlatformLoop(data, event->globalPos());
     } else {
         data->followingMouse = true;
@@ -396,7 +312,7 @@ void FramelessHelper::handleMove(WindowData *data, QMouseEvent *event)
     }
     if (data->followingMouse) {
         moveTo(data, event->globalPos());
-    } else if (startSystemMove(data->widget)) {
+    } else if (WindowFront::startMove(data->widget)) {
         endAfterPlatformLoop(data, event->globalPos());
     } else {
         data->followingMouse = true;
@@ -413,14 +329,7 @@ void FramelessHelper::handleRelease(WindowData *data, const QPoint &globalPos)
     data->pressHit = EdgeHit();
     if (data->rubberBand && data->rubberBand->isVisible()) {
         data->rubberBand->hide();
-        // The band outlines the frame; a window with a frame of its own gets
-        // its client area inside that outline.
-        QWidget *widget = data->widget;
-        const QRect frame = widget->frameGeometry();
-        const QRect client = widget->geometry();
-        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                               frame.right() - client.right(), frame.bottom() - client.bottom());
-        widget->setGeometry(data->rubberBand->geometry().marginsRemoved(margins));
+        WindowFront::setFrameGeometry(data->widget, data->rubberBand->geometry());
     }
 }
 
@@ -432,9 +341,7 @@ void FramelessHelper::handleDoubleClick(WindowData *data, QMouseEvent *event)
     if (!data->pressHit.inTitle)
         return;
     QWidget *widget = data->widget;
-    // From the state shown, not the last request: a request the compositor
-    // ignored must not turn the next double-click into its undoing.
-    widget->setWindowState((shownState(widget) ^ Qt::WindowMaximized) & ~Qt::WindowFullScreen);
+    WindowFront::toggleMaximized(widget);
     widget->unsetCursor();
     data->cursorChanged = false;
 }
@@ -490,7 +397,7 @@ void FramelessHelper::resizeTo(WindowData *data, const QPoint &globalPos)
 void FramelessHelper::updateCursor(WindowData *data, const QPoint &globalPos)
 {
     QWidget *widget = data->widget;
-    if (!d->resizable || (shownState(widget) & notResizableStates)) {
+    if (!d->resizable || (WindowFront::shownState(widget) & notResizableStates)) {
         if (data->cursorChanged) {
             widget->unsetCursor();
             data->cursorChanged = false;
@@ -506,16 +413,4 @@ void FramelessHelper::updateCursor(WindowData *data, const QPoint &globalPos)
         widget->unsetCursor();
         data->cursorChanged = false;
     }
-}
-
-bool FramelessHelper::startSystemMove(QWidget *widget)
-{
-    QWindow *window = widget->windowHandle();
-    return window && window->startSystemMove();
-}
-
-bool FramelessHelper::startSystemResize(QWidget *widget, Qt::Edges edges)
-{
-    QWindow *window = widget->windowHandle();
-    return window && window->startSystemResize(edges);
 }

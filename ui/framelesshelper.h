@@ -9,7 +9,6 @@
 #include <memory>
 
 class QMouseEvent;
-class QRubberBand;
 class QWidget;
 
 // Gives frameless top-level widgets back what the system frame did: a left
@@ -25,10 +24,9 @@ class QWidget;
 // itself, following the mouse until the release. Whatever the helper moves
 // or resizes itself keeps its title strip where it can be grabbed again.
 //
-// Where the compositor decides a window's state (Wayland), a request changes
-// the widget's state at once whether or not the compositor follows it: the
-// helper keeps the state the compositor reported, and its double-click, its
-// resizing and shownState() go by that.
+// Its double-click and its resizing go by the state the window is shown in
+// (WindowFront::shownState), which the helper starts following for every
+// registered widget.
 //
 // A registered widget must outlive the helper, or at least not be destroyed
 // while it is being dragged; a widget that is destroyed first is forgotten.
@@ -60,15 +58,6 @@ public:
     // Registers a top-level widget; a second call for the same one does
     // nothing.
     void addWindow(QWidget *widget);
-    bool hasWindow(const QWidget *widget) const;
-
-    bool isMoving(const QWidget *widget) const;
-    bool isResizing(const QWidget *widget) const;
-    QRubberBand *rubberBand(const QWidget *widget) const;
-
-    // The state the window is shown in: the compositor's last word where it
-    // decides, else the widget's own state.
-    Qt::WindowStates shownState(const QWidget *widget) const;
 
     // The strips a global point falls in for a window frame. Every bound is
     // inclusive, and only one coordinate is tested per strip: the top border
@@ -76,28 +65,13 @@ public:
     static EdgeHit hitTest(const QPoint &globalPos, const QRect &frame, int borderWidth, int titleHeight);
     static EdgeHit hitTest(const QPoint &globalPos, const QRect &frame);
 
-
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-signals:
-    // The compositor reported a state for widget's window (also one that
-    // only confirms the request).
-    void shownStateChanged(QWidget *widget);
-
-protected:
-    // The platform's loops; false where the platform has none. Overridable so
-    // that a helper can be driven without a window manager.
-    virtual bool startSystemMove(QWidget *widget);
-    virtual bool startSystemResize(QWidget *widget, Qt::Edges edges);
 
 private:
     struct Private;
     struct WindowData;
 
     WindowData *dataFor(const QObject *object) const;
-    WindowData *dataForWindow(const QObject *window) const;
-    void watchWindowHandle(WindowData *data);
-    void handleReportedState(WindowData *data);
     void forgetWindow(QObject *object);
     bool usesRubberBand(const WindowData *data) const;
     void handlePress(WindowData *data, QMouseEvent *event);

@@ -1,8 +1,10 @@
 #include "memoryrelease.h"
 
+#include "processcontrol.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -63,22 +65,8 @@ void MemoryRelease::windowGone()
 
 qint64 MemoryRelease::residentAnonymousKiB()
 {
-    // Files under /proc report no size: read until the end, not to a length.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    QByteArray text;
-    char chunk[4096];
-    qint64 got = 0;
-    while ((got = status.read(chunk, sizeof chunk)) > 0)
-        text.append(chunk, int(got));
-    const int at = text.indexOf("\nRssAnon:");
-    if (at < 0)
-        return -1;
-    const int end = text.indexOf('\n', at + 1);
-    bool ok = false;
-    const qint64 kib = text.mid(at + 9, end < 0 ? -1 : end - at - 9).trimmed().split(' ').value(0).toLongLong(&ok);
-    return ok ? kib : -1;
+    const qint64 bytes = ProcessControl::anonymousBytes(QCoreApplication::applicationPid());
+    return bytes < 0 ? -1 : bytes / 1024;
 }
 
 void MemoryRelease::release()

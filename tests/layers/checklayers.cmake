@@ -48,7 +48,8 @@ endforeach()
 # belong to their GUI targets (platformgui, vlauncherimages, app).
 set(gui_folders host/uicontrol engine ui)
 set(gui_files
-  platform/windowfront
+  platform/windowfront platform/windowstatewatch platform/windowsystembackend
+  platform/x11windowsystem platform/waylandwindowsystem
   host/launcher/imagemanager host/launcher/vlauncherpixmap
   app/startup app/requestfile app/windowregistry app/windowlessquit
   # the entry the windows' library exports; its header is both sides' contract

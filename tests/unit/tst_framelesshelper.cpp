@@ -1,9 +1,13 @@
 // Moving, resizing and maximising frameless windows by their title strip and
 // borders, with the store window's settings (title strip 50, border 5). The
 // offscreen platform has no window manager, so the platform's move loop is
-// unavailable there; where a test needs one, a helper pretends to have it.
+// unavailable there; a window system in its place records what is asked of
+// it, and takes the move or decides the states where a test needs that.
 #include "framelesshelper.h"
+#include "windowfront.h"
 #include "windowgeometry.h"
+#include "windowstatewatch.h"
+#include "x11windowsystem.h"
 
 #include <QApplication>
 #include <QHoverEvent>
@@ -23,21 +27,51 @@ constexpr int border = 5;
 const QRect startGeometry(200, 150, 800, 600);
 const QSize minimumSize(696, 446);
 
-// On a platform whose window manager takes over the move, the release goes
-// to the window manager, never to the program.
-class GrabbingHelper : public FramelessHelper
+// The offscreen platform's own window system, counting the platform's loops
+// asked for. With grabsMove it takes the move as a window manager does: the
+// release then goes to the window manager, never to the program. With
+// decidesStates a window's state is what the platform reported, as on
+// Wayland.
+class RecordingWindowSystem : public X11WindowSystem
 {
 public:
-    using FramelessHelper::FramelessHelper;
-    int systemMoves = 0;
+    int moves = 0;
+    int resizes = 0;
+    bool grabsMove = false;
+    bool decidesStates = false;
 
-protected:
-    bool startSystemMove(QWidget *) override
+    bool startMove(QWidget *window) override
     {
-        ++systemMoves;
-        return true;
+        ++moves;
+        return grabsMove || X11WindowSystem::startMove(window);
     }
+    bool startResize(QWidget *window, Qt::Edges edges) override
+    {
+        ++resizes;
+        return X11WindowSystem::startResize(window, edges);
+    }
+    bool decidesWindowStates() const override { return decidesStates; }
 };
+
+// The helpers' bands are top-level widgets of their own.
+QList<QRubberBand *> rubberBands()
+{
+    QList<QRubberBand *> bands;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *band = qobject_cast<QRubberBand *>(widget))
+            bands << band;
+    }
+    return bands;
+}
+
+QRubberBand *shownBand()
+{
+    for (QRubberBand *band : rubberBands()) {
+        if (band->isVisible())
+            return band;
+    }
+    return nullptr;
+}
 
 void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &globalPos, Qt::MouseButtons buttons)
 {
@@ -89,9 +123,15 @@ private slots:
     {
         FramelessHelper::setTitleHeight(title);
         FramelessHelper::setBorderWidth(border);
+        m_windowSystem = std::make_unique<RecordingWindowSystem>();
+        WindowSystemBackend::install(m_windowSystem.get());
     }
 
-    void cleanup() { delete m_window; }
+    void cleanup()
+    {
+        delete m_window;
+        WindowSystemBackend::install(nullptr);
+    }
 
     void hitTestAndCursor_data()
     {
@@ -202,14 +242,21 @@ private slots:
         hover(m_window, point);
         QCOMPARE(m_window->cursor().shape(), cursor);
         press(m_window, point);
-        QCOMPARE(helper->isResizing(m_window), resizing);
-        QCOMPARE(helper->isMoving(m_window), moving);
-        QCOMPARE(helper->rubberBand(m_window)->isVisible(), resizing);
+        QRubberBand *band = shownBand();
+        QCOMPARE(band != nullptr, resizing);
         if (resizing)
-            QCOMPARE(helper->rubberBand(m_window)->geometry(), frame);
+            QCOMPARE(band->geometry(), frame);
+        else
+            drag(m_window, point);
+        // A move asks the platform for its loop at the first drag; a resize
+        // shown by the band never does.
+        QCOMPARE(m_windowSystem->moves, int(moving));
+        QCOMPARE(m_windowSystem->resizes, 0);
         release(m_window, point);
-        QVERIFY(!helper->isResizing(m_window) && !helper->isMoving(m_window));
-        QVERIFY(!helper->rubberBand(m_window)->isVisible());
+        QVERIFY(!shownBand());
+        // Once released, dragging starts nothing.
+        drag(m_window, point + QPoint(30, 30));
+        QCOMPARE(m_windowSystem->moves, int(moving));
         QCOMPARE(m_window->frameGeometry(), frame);
         // Back in the body the window's own cursor returns.
         hover(m_window, frame.topLeft() + QPoint(400, 300));
@@ -237,6 +284,38 @@ private slots:
         doubleClick(20);
         QTRY_VERIFY(m_window->isMaximized());
         QVERIFY(!m_window->isFullScreen());
+    }
+
+    // The offscreen platform reports every state request back, once the
+    // request has returned.
+    void shownStateIsTheLastReport_data()
+    {
+        QTest::addColumn<bool>("compositorDecides");
+        QTest::newRow("the program decides") << false;
+        QTest::newRow("the compositor decides") << true;
+    }
+
+    void shownStateIsTheLastReport()
+    {
+        QFETCH(bool, compositorDecides);
+        m_windowSystem->decidesStates = compositorDecides;
+        QVERIFY(setUpWindow());
+        QSignalSpy reports(WindowStateWatch::of(m_window), &WindowStateWatch::shownStateChanged);
+        auto doubleClick = [this]() { sendMouse(m_window, QEvent::MouseButtonDblClick, at(400, 20), Qt::LeftButton); };
+
+        doubleClick();
+        QVERIFY(m_window->isMaximized());
+        QCOMPARE(reports.count(), 0);
+        QCOMPARE(WindowFront::shownState(m_window),
+                 compositorDecides ? Qt::WindowStates() : Qt::WindowStates(Qt::WindowMaximized));
+        // Before the report the window shows what it showed: where the
+        // compositor decides, the next double-click asks for the maximised
+        // window again rather than undoing a request it may have ignored.
+        doubleClick();
+        QCOMPARE(m_window->isMaximized(), compositorDecides);
+        QTRY_VERIFY(!reports.isEmpty());
+        QTRY_COMPARE(WindowFront::shownState(m_window),
+                     compositorDecides ? Qt::WindowStates(Qt::WindowMaximized) : Qt::WindowStates());
     }
 
     void dragEdges_data()
@@ -267,12 +346,12 @@ private slots:
         const QRect after = before.adjusted(change.x(), change.y(), change.x() + change.width(),
                                             change.y() + change.height());
         press(m_window, at(grip.x(), grip.y()));
-        QVERIFY(helper->isResizing(m_window));
+        QVERIFY(rubberBand ? shownBand() != nullptr : m_windowSystem->resizes == 1);
         for (const QPoint &point : path)
             drag(m_window, at(point.x(), point.y()));
         if (rubberBand) {
             // The band shows the new frame; the window follows at the release.
-            QCOMPARE(helper->rubberBand(m_window)->geometry(), after);
+            QCOMPARE(shownBand()->geometry(), after);
             QCOMPARE(m_window->geometry(), before);
         } else {
             // Without a window manager's resize the window follows the mouse.
@@ -296,11 +375,12 @@ private slots:
 
         // The first helper's window now resizes from 9 pixels in.
         press(m_window, at(400, 8));
-        QVERIFY(first->isResizing(m_window));
+        QVERIFY(shownBand());
         release(m_window, at(400, 8));
         other.setTitleHeight(12);
         press(m_window, at(400, 20));
-        QVERIFY(!first->isMoving(m_window));
+        drag(m_window, at(400, 20));
+        QCOMPARE(m_windowSystem->moves, 0);
         release(m_window, at(400, 20));
     }
 
@@ -330,7 +410,7 @@ private slots:
         helper->setRubberBandOnResize(true);
         helper->addWindow(&widget);
         QVERIFY(widget.testAttribute(Qt::WA_MouseTracking) && widget.testAttribute(Qt::WA_Hover));
-        QPointer<QRubberBand> band = helper->rubberBand(&widget);
+        QPointer<QRubberBand> band = rubberBands().value(0);
         QVERIFY(band && !band->parent());
         hover(&widget, widget.mapToGlobal(QPoint(1, 1)));
         QCOMPARE(widget.cursor().shape(), Qt::SizeFDiagCursor);
@@ -355,34 +435,41 @@ private slots:
         auto *widget = new QWidget;
         helper.addWindow(widget);
         helper.addWindow(widget);
-        QPointer<QRubberBand> band = helper.rubberBand(widget);
-        QVERIFY(band);
+        // The second registration made no second band.
+        const QList<QRubberBand *> bands = rubberBands();
+        QCOMPARE(bands.size(), 1);
+        QPointer<QRubberBand> band = bands.first();
         delete widget;
-        QVERIFY(!helper.hasWindow(widget));
         QVERIFY(band.isNull());
+        // Nothing is left of the widget to make a band for.
+        helper.setRubberBandOnResize(false);
+        helper.setRubberBandOnResize(true);
+        QVERIFY(rubberBands().isEmpty());
     }
 
     void platformMoveLeavesNoStuckPress()
     {
-        auto *helper = setUpWindow<GrabbingHelper>();
-        QVERIFY(helper);
+        m_windowSystem->grabsMove = true;
+        QVERIFY(setUpWindow());
         auto *button = new QPushButton(QStringLiteral("title button"), m_window);
         button->setGeometry(700, 5, 40, 40);
         button->show();
         QSignalSpy clicked(button, &QPushButton::clicked);
 
         sendToWindow(m_window, QEvent::MouseButtonPress, QPoint(300, 20), Qt::LeftButton, Qt::LeftButton);
-        QVERIFY(helper->isMoving(m_window));
+        QCOMPARE(m_windowSystem->moves, 0);
         sendToWindow(m_window, QEvent::MouseMove, QPoint(305, 22), Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(helper->systemMoves, 1);
-        // The window manager has the mouse now and keeps the release.
-        QVERIFY(!helper->isMoving(m_window));
+        QCOMPARE(m_windowSystem->moves, 1);
+        // The window manager has the mouse now and keeps the release: the
+        // helper has ended the press itself.
+        drag(m_window, at(310, 24));
+        QCOMPARE(m_windowSystem->moves, 1);
         QCoreApplication::processEvents();
 
         // Plain moves afterwards start nothing and reach the widget under them.
         sendToWindow(m_window, QEvent::MouseMove, QPoint(400, 25), Qt::NoButton, Qt::NoButton);
         sendToWindow(m_window, QEvent::MouseMove, QPoint(720, 25), Qt::NoButton, Qt::NoButton);
-        QCOMPARE(helper->systemMoves, 1);
+        QCOMPARE(m_windowSystem->moves, 1);
         QVERIFY(button->underMouse());
         hover(m_window, at(1, 300));
         QCOMPARE(m_window->cursor().shape(), Qt::SizeHorCursor);
@@ -402,16 +489,18 @@ private slots:
         press(m_window, grip);
         drag(m_window, grip + QPoint(30, 40));
         QTRY_COMPARE(m_window->pos(), start + QPoint(30, 40));
-        QVERIFY(helper->isMoving(m_window));
+        // The platform was asked first, once, and had no loop.
+        QCOMPARE(m_windowSystem->moves, 1);
         // Each step is measured from the press, not added up.
         drag(m_window, grip + QPoint(-20, 10));
         QTRY_COMPARE(m_window->pos(), start + QPoint(-20, 10));
         release(m_window, grip + QPoint(-20, 10));
-        QVERIFY(!helper->isMoving(m_window));
 
-        sendMouse(m_window, QEvent::MouseMove, grip + QPoint(200, 200), Qt::NoButton);
+        // Once released, dragging starts nothing.
+        drag(m_window, grip + QPoint(200, 200));
         QCoreApplication::processEvents();
         QCOMPARE(m_window->pos(), start + QPoint(-20, 10));
+        QCOMPARE(m_windowSystem->moves, 1);
     }
 
     void lostReleaseEndsTheDrag()
@@ -423,16 +512,19 @@ private slots:
         // A move with no button held: the release went somewhere else.
         press(m_window, at(300, 20));
         sendMouse(m_window, QEvent::MouseMove, at(340, 60), Qt::NoButton);
-        QVERIFY(!helper->isMoving(m_window));
+        drag(m_window, at(340, 60));
+        QCOMPARE(m_windowSystem->moves, 0);
         QCOMPARE(m_window->geometry(), before);
 
         // What was dragged before the release got lost still counts.
         press(m_window, at(2, 300));
         drag(m_window, at(-20, 300));
         sendMouse(m_window, QEvent::MouseMove, at(-40, 300), Qt::NoButton);
-        QVERIFY(!helper->isResizing(m_window));
-        QVERIFY(!helper->rubberBand(m_window)->isVisible());
+        QVERIFY(!shownBand());
         QTRY_COMPARE(m_window->geometry(), before.adjusted(-20, 0, 0, 0));
+        drag(m_window, before.topLeft() + QPoint(-60, 300));
+        QVERIFY(!shownBand());
+        QCOMPARE(m_window->geometry(), before.adjusted(-20, 0, 0, 0));
     }
 
     void reachableFrame_data()
@@ -516,7 +608,7 @@ private slots:
         QTRY_COMPARE(m_window->pos(), QPoint(200, 40));
         const QRect before = m_window->geometry();
         press(m_window, at(400, 2));
-        QVERIFY(helper->isResizing(m_window));
+        QVERIFY(rubberBand ? shownBand() != nullptr : m_windowSystem->resizes == 1);
         // Past the screen's top the top edge stops at it.
         drag(m_window, QPoint(600, -300));
         drag(m_window, QPoint(600, -400));
@@ -526,13 +618,12 @@ private slots:
 
 private:
     // A window set up as the store window sets up its own.
-    template<typename Helper = FramelessHelper>
-    Helper *setUpWindow()
+    FramelessHelper *setUpWindow()
     {
         m_window = new QWidget(nullptr, Qt::FramelessWindowHint);
         m_window->setMinimumSize(minimumSize);
         m_window->setGeometry(startGeometry);
-        auto *helper = new Helper(m_window);
+        auto *helper = new FramelessHelper(m_window);
         helper->setTitleHeight(title);
         helper->setBorderWidth(border);
         helper->setDoubleClickMaximize(true);
@@ -547,6 +638,7 @@ private:
     QPoint at(int x, int y) const { return m_window->geometry().topLeft() + QPoint(x, y); }
 
     QPointer<QWidget> m_window;
+    std::unique_ptr<RecordingWindowSystem> m_windowSystem;
 };
 
 QTEST_MAIN(FramelessHelperTest)
