@@ -4,6 +4,7 @@
 #include "memoryrelease.h"
 #include "requestfile.h"
 #include "windowfront.h"
+#include "windowgeometry.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -64,15 +65,6 @@ void WindowRegistry::deleteAll()
         delete entry.window.data();
 }
 
-std::optional<QPoint> WindowRegistry::cascadePosition(const QRect &previous, const QSize &newSize, const QRect &available)
-{
-    const QPoint position = previous.topLeft() + QPoint(cascadeOffset, cascadeOffset);
-    if (position.x() + newSize.width() <= available.x() + available.width()
-        && position.y() + newSize.height() <= available.y() + available.height())
-        return position;
-    return std::nullopt;
-}
-
 namespace {
 
 QScreen *screenFor(const QPoint &position)
@@ -93,12 +85,12 @@ void cascade(QWidget *window)
     // Frame positions on both sides: a window is placed by its frame, and on X11 Qt
     // may count a frame even for a frameless window.
     const QRect previousFrame(previous->pos(), previous->size());
-    const QPoint position = previousFrame.topLeft() + QPoint(WindowRegistry::cascadeOffset, WindowRegistry::cascadeOffset);
+    const QPoint position = previousFrame.topLeft() + QPoint(WindowGeometry::cascadeOffset, WindowGeometry::cascadeOffset);
     QScreen *screen = screenFor(position);
     if (!screen)
         return;
     const std::optional<QPoint> placed =
-        WindowRegistry::cascadePosition(previousFrame, window->size(), screen->availableGeometry());
+        WindowGeometry::cascadePosition(previousFrame, window->size(), screen->availableGeometry());
     if (placed)
         WindowFront::place(window, *placed);
 }

@@ -1,13 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QPoint>
 #include <QPointer>
-#include <QRect>
-#include <QSize>
 #include <QString>
 
-#include <optional>
 
 class QObject;
 class QWidget;
@@ -35,12 +31,6 @@ public:
     QWidget *previousWindow() const;
     // Deletes every window at once (the event loop has ended).
     void deleteAll();
-
-    static constexpr int cascadeOffset = 30;
-    // Where a new window of newSize goes after previous: 30 pixels right and
-    // down, if it then stays inside available; otherwise nowhere (it keeps
-    // its place).
-    static std::optional<QPoint> cascadePosition(const QRect &previous, const QSize &newSize, const QRect &available);
 
 private:
     WindowRegistry() = default;

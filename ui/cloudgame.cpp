@@ -10,6 +10,7 @@
 #include "velpushbutton.h"
 #include "vlauncher.h"
 #include "windowfront.h"
+#include "windowgeometry.h"
 #include "windowstatewatch.h"
 
 #include <QApplication>
@@ -19,14 +20,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
-
-namespace {
-
-constexpr float windowShare = 0.6225f;
-constexpr int smallestWidth = 696;
-constexpr int smallestHeight = 446;
-
-} // namespace
 
 CloudGame::CloudGame(const LaunchRequest &request, QWidget *parent)
     : QDialog(parent)
@@ -159,21 +152,6 @@ void CloudGame::setupTitleButton(VelPushButton *button, const QString &image, co
                               .arg(hover, pressed));
 }
 
-QRect CloudGame::initialGeometry(const QRect &available)
-{
-    const int width = qMax(smallestWidth, int(float(available.width()) * windowShare));
-    const int height = qMax(smallestHeight, int(float(available.height()) * windowShare));
-    // Centred, a window that fits across lies inside the area; one that is
-    // wider sticks out equally on both sides, which keeps the title's start
-    // and the close button as visible as they can be.
-    const int x = available.x() + (available.width() - width) / 2;
-    // A window taller than the area would start above it, out of reach, or,
-    // for a screen above the primary, on another screen: its title bar goes
-    // to the area's top.
-    const int y = qMax(available.y(), available.y() + (available.height() - height) / 2);
-    return QRect(x, y, width, height);
-}
-
 void CloudGame::initGeometry()
 {
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
@@ -183,9 +161,9 @@ void CloudGame::initGeometry()
         screen = QGuiApplication::screens().first();
     if (!screen)
         return;
-    const QRect geometry = initialGeometry(screen->availableGeometry());
+    const QRect geometry = WindowGeometry::openingFrame(screen->availableGeometry());
     resize(geometry.size());
-    setMinimumSize(smallestWidth, smallestHeight);
+    setMinimumSize(WindowGeometry::smallestWidth, WindowGeometry::smallestHeight);
     move(geometry.topLeft());
 }
 

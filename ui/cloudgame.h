@@ -38,10 +38,6 @@ public:
     QString iconPath() const { return m_iconPath; }
     bool isSignInWindow() const;
 
-    // Size and place for a screen whose available area is available; the
-    // top of the window is never above the area's top.
-    static QRect initialGeometry(const QRect &available);
-
     void updateNavigationButtons();
 
 signals:

@@ -2,6 +2,30 @@
 
 namespace WindowGeometry {
 
+QRect openingFrame(const QRect &available)
+{
+    const int width = qMax(smallestWidth, int(float(available.width()) * openingShare));
+    const int height = qMax(smallestHeight, int(float(available.height()) * openingShare));
+    // Centred, a window that fits across lies inside the area; one that is
+    // wider sticks out equally on both sides, which keeps the title's start
+    // and the close button as visible as they can be.
+    const int x = available.x() + (available.width() - width) / 2;
+    // A window taller than the area would start above it, out of reach, or,
+    // for a screen above the primary, on another screen: its title bar goes
+    // to the area's top.
+    const int y = qMax(available.y(), available.y() + (available.height() - height) / 2);
+    return QRect(x, y, width, height);
+}
+
+std::optional<QPoint> cascadePosition(const QRect &previous, const QSize &newSize, const QRect &available)
+{
+    const QPoint position = previous.topLeft() + QPoint(cascadeOffset, cascadeOffset);
+    if (position.x() + newSize.width() <= available.x() + available.width()
+        && position.y() + newSize.height() <= available.y() + available.height())
+        return position;
+    return std::nullopt;
+}
+
 namespace {
 
 // The positions a frame of size may take on area with its title strip still

@@ -5,10 +5,27 @@
 #include <QRect>
 #include <QSize>
 
-// Where a window goes when its user drags its edges or its title strip,
-// and what keeps it within reach: arithmetic on rectangles only, the same
-// for every platform.
+#include <optional>
+
+// Where a store window opens, where the next one cascades to, where a window
+// goes when its user drags its edges or its title strip, and what keeps it
+// within reach: arithmetic on rectangles only, the same for every platform.
 namespace WindowGeometry {
+
+// A new window takes this share of its screen's available area across and
+// down, and never less than the smallest size.
+constexpr float openingShare = 0.6225f;
+constexpr int smallestWidth = 696;
+constexpr int smallestHeight = 446;
+// The frame a new window opens with on a screen's available area: centred,
+// with its title bar inside the area even where the window is taller.
+QRect openingFrame(const QRect &available);
+
+constexpr int cascadeOffset = 30;
+// Where a new window of newSize goes after previous: cascadeOffset pixels
+// right and down, if it then stays inside available; otherwise nowhere (it
+// keeps its place).
+std::optional<QPoint> cascadePosition(const QRect &previous, const QSize &newSize, const QRect &available);
 
 // The frame after dragging the given edges of start to globalPos. An
 // invalid (null) result means the drag went past the opposite side and the

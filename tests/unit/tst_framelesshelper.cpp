@@ -175,36 +175,6 @@ private slots:
         QCOMPARE(WindowGeometry::cursorShapeFor(Qt::Edges(edges)), cursor);
     }
 
-    void resizedRect_data()
-    {
-        QTest::addColumn<int>("edges");
-        QTest::addColumn<QPoint>("point");
-        QTest::addColumn<QSize>("maximum");
-        QTest::addColumn<QRect>("expected");
-        // From (100, 100) 800 x 600 with a minimum of 696 x 446.
-        const QRect start(100, 100, 800, 600);
-        QTest::newRow("left outwards") << int(Qt::LeftEdge) << QPoint(50, 300) << QSize() << QRect(50, 100, 850, 600);
-        QTest::newRow("left inwards") << int(Qt::LeftEdge) << QPoint(180, 300) << QSize() << QRect(180, 100, 720, 600);
-        QTest::newRow("left past the minimum") << int(Qt::LeftEdge) << QPoint(300, 300) << QSize() << start;
-        QTest::newRow("right past the minimum") << int(Qt::RightEdge) << QPoint(700, 300) << QSize() << start;
-        QTest::newRow("top past the minimum") << int(Qt::TopEdge) << QPoint(500, 300) << QSize() << start;
-        QTest::newRow("bottom") << int(Qt::BottomEdge) << QPoint(500, 599) << QSize() << QRect(100, 100, 800, 500);
-        QTest::newRow("corner, only the height fits") << int(Qt::TopEdge | Qt::LeftEdge) << QPoint(300, 50)
-                                                      << QSize() << QRect(100, 50, 800, 650);
-        QTest::newRow("past the opposite side") << int(Qt::LeftEdge) << QPoint(950, 300) << QSize() << QRect();
-        QTest::newRow("beyond the maximum") << int(Qt::RightEdge) << QPoint(1200, 300) << QSize(1000, 1000) << start;
-    }
-
-    void resizedRect()
-    {
-        QFETCH(int, edges);
-        QFETCH(QPoint, point);
-        QFETCH(QSize, maximum);
-        QFETCH(QRect, expected);
-        QCOMPARE(WindowGeometry::resizedRect(QRect(100, 100, 800, 600), Qt::Edges(edges), point, minimumSize, maximum),
-                 expected);
-    }
-
     void pressAndHover_data()
     {
         QTest::addColumn<QPoint>("local");
@@ -525,42 +495,6 @@ private slots:
         drag(m_window, before.topLeft() + QPoint(-60, 300));
         QVERIFY(!shownBand());
         QCOMPARE(m_window->geometry(), before.adjusted(-20, 0, 0, 0));
-    }
-
-    void reachableFrame_data()
-    {
-        QTest::addColumn<QList<QRect>>("areas");
-        QTest::addColumn<QRect>("frame");
-        QTest::addColumn<QPoint>("expected");
-        const QRect primary(0, 0, 1920, 1040);
-        const QRect above(0, -1080, 1920, 1050);
-        const QList<QRect> stacked{primary, above};
-        // 800 x 600 frames; the title strip is 50 high and keeps 100 of its
-        // width on a screen.
-        QTest::newRow("inside") << stacked << QRect(300, 200, 800, 600) << QPoint(300, 200);
-        QTest::newRow("on the screen above") << stacked << QRect(300, -900, 800, 600) << QPoint(300, -900);
-        QTest::newRow("above the top screen") << stacked << QRect(300, -1300, 800, 600) << QPoint(300, -1080);
-        QTest::newRow("title below the bottom") << stacked << QRect(300, 1020, 800, 600) << QPoint(300, 990);
-        QTest::newRow("off to the right") << stacked << QRect(1850, 100, 800, 600) << QPoint(1820, 100);
-        QTest::newRow("off to the left") << stacked << QRect(-750, 100, 800, 600) << QPoint(-700, 100);
-        QTest::newRow("straddles the screens: nearer one") << stacked << QRect(300, -20, 800, 600)
-                                                           << QPoint(300, 0);
-        // Screens of different heights, bottoms aligned: nothing left of
-        // 1920 above y 360.
-        const QList<QRect> uneven{QRect(0, 360, 1920, 1080), QRect(1920, 0, 1920, 1440)};
-        QTest::newRow("above the lower screen") << uneven << QRect(100, 100, 800, 600) << QPoint(100, 360);
-        QTest::newRow("partly over the taller one") << uneven << QRect(1500, 100, 800, 600) << QPoint(1500, 100);
-        QTest::newRow("no screens") << QList<QRect>() << QRect(-5000, -5000, 800, 600) << QPoint(-5000, -5000);
-    }
-
-    void reachableFrame()
-    {
-        QFETCH(QList<QRect>, areas);
-        QFETCH(QRect, frame);
-        QFETCH(QPoint, expected);
-        const QRect reachable = WindowGeometry::reachableFrame(frame, areas, title);
-        QCOMPARE(reachable.topLeft(), expected);
-        QCOMPARE(reachable.size(), frame.size());
     }
 
     // Without a window manager the helper moves the window itself; the

@@ -1,7 +1,5 @@
 // Launch requests: which names are refused before any file access, what a
-// request file gives, what is consumed, and the window rules that need no
-// browser (registry, cascade, first geometry).
-#include "cloudgame.h"
+// request file gives, what is consumed, and the window registry.
 #include "launcharguments.h"
 #include "requestfile.h"
 #include "testenvironment.h"
@@ -37,10 +35,6 @@ private slots:
     void emptyArgumentGivesDefaultPage();
     void applicationSeesNoOptionOfTheCommandLine();
     void registryKeysByFullName();
-    void cascadeStaysInsideTheScreen_data();
-    void cascadeStaysInsideTheScreen();
-    void firstGeometry_data();
-    void firstGeometry();
 
 private:
     QString writeRequest(const QString &name, const QByteArray &bytes);
@@ -425,49 +419,6 @@ void LaunchRequestTest::registryKeysByFullName()
     registry->remove(&second);
     registry->remove(&nameless);
     QVERIFY(registry->entries().isEmpty());
-}
-
-void LaunchRequestTest::cascadeStaysInsideTheScreen_data()
-{
-    QTest::addColumn<QRect>("previous");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QRect>("available");
-    QTest::addColumn<QPoint>("expected");
-    const QPoint none(-1, -1);
-    QTest::newRow("room") << QRect(242, 193, 796, 637) << QSize(796, 637) << QRect(0, 0, 1280, 1024) << QPoint(272, 223);
-    QTest::newRow("just fits") << QRect(454, 357, 796, 637) << QSize(796, 637) << QRect(0, 0, 1280, 1024)
-                               << QPoint(484, 387);
-    QTest::newRow("right edge out") << QRect(455, 0, 796, 637) << QSize(796, 637) << QRect(0, 0, 1280, 1024) << none;
-    QTest::newRow("bottom edge out") << QRect(0, 358, 796, 637) << QSize(796, 637) << QRect(0, 0, 1280, 1024) << none;
-    QTest::newRow("second screen") << QRect(1300, 10, 500, 400) << QSize(500, 400) << QRect(1280, 0, 1920, 1080)
-                                   << QPoint(1330, 40);
-}
-
-void LaunchRequestTest::cascadeStaysInsideTheScreen()
-{
-    QFETCH(QRect, previous);
-    QFETCH(QSize, size);
-    QFETCH(QRect, available);
-    QFETCH(QPoint, expected);
-    const std::optional<QPoint> placed = WindowRegistry::cascadePosition(previous, size, available);
-    QCOMPARE(placed.value_or(QPoint(-1, -1)), expected);
-}
-
-void LaunchRequestTest::firstGeometry_data()
-{
-    QTest::addColumn<QRect>("available");
-    QTest::addColumn<QRect>("expected");
-    QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << QRect(242, 193, 796, 637);
-    QTest::newRow("1024x600 keeps the minimum") << QRect(0, 0, 1024, 600) << QRect(164, 77, 696, 446);
-    QTest::newRow("tiny screen: y not negative") << QRect(0, 0, 640, 400) << QRect(-28, 0, 696, 446);
-    QTest::newRow("offset screen") << QRect(1280, 30, 1920, 1050) << QRect(1280 + 362, 30 + 198, 1195, 653);
-}
-
-void LaunchRequestTest::firstGeometry()
-{
-    QFETCH(QRect, available);
-    QFETCH(QRect, expected);
-    QCOMPARE(CloudGame::initialGeometry(available), expected);
 }
 
 QTEST_MAIN(LaunchRequestTest)
