@@ -1,20 +1,15 @@
 #include "storelibrary.h"
 
+#include "localpaths.h"
+
 #include <QFile>
 
-#include <climits>
 #include <dlfcn.h>
-#include <unistd.h>
 
 QString StoreLibrary::libraryPath()
 {
-    char executable[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (length <= 0)
-        return QString();
-    executable[length] = '\0';
-    const QString path = QFile::decodeName(executable);
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(StoreEntry::libraryName);
+    const QString folder = LocalPaths::executableFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1String(StoreEntry::libraryName);
 }
 
 void *StoreLibrary::resolve(const char *symbol)

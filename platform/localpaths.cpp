@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,17 @@ QString appDataRoot()
     if (!local.isEmpty())
         return QFile::decodeName(local);
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString executableFolder()
+{
+    char executable[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0)
+        return QString();
+    executable[length] = '\0';
+    const QString path = QFile::decodeName(executable);
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 bool makePrivateDir(const QString &path)

@@ -33,6 +33,11 @@ QString appDataRoot();
 // end.
 bool makePrivateDir(const QString &path);
 
+// The folder of this process's own executable, with its final separator,
+// as the system knows it (never from the environment or the command line);
+// empty when the system does not say. Needs no application object.
+QString executableFolder();
+
 // Largest socket path the system accepts, in bytes, without the terminator.
 constexpr int maxSocketPathBytes = 107;
 
