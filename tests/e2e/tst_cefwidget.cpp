@@ -41,7 +41,7 @@ private slots:
     void slowSignInPageIsLoadedOnceMore();
     void signInProviderPageIsReportedOnceWith200();
     void refreshRequestReloadsStartPageBehindOverlay();
-    void unknownSchemeClosesTheWindow();
+    void unknownSchemeGoesToLauncherAndClosesTheWindow();
     void killedRendererRecoversWithOfflinePage();
     void offlinePageThatFailsIsNotRetriedForever();
     void popupBecomesBrowserUntilItCloses();
@@ -316,17 +316,21 @@ void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()
     QVERIFY(m_server.requestCount("/fast") > before);
 }
 
-void CefWidgetTest::unknownSchemeClosesTheWindow()
+void CefWidgetTest::unknownSchemeGoesToLauncherAndClosesTheWindow()
 {
     makeWidget(QStringLiteral("/scheme-link"));
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
+    const EngineTest::LogCapture log;
     QPointer<QWidget> window = m_window;
     QVERIFY(EngineTest::clickElement(m_widget->browser.view(), QStringLiteral("#launcher")));
     ENGINE_TRY_VERIFY(window.isNull());
     m_window = nullptr;
     m_widget = nullptr;
     ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
+    // Refused, not failed: no offline page was asked for on the way out.
+    EngineTest::settle(300);
+    QCOMPARE(log.count(QStringLiteral("[Tradory] load error")), 0);
 }
 
 void CefWidgetTest::killedRendererRecoversWithOfflinePage()

@@ -25,7 +25,6 @@ private slots:
     void otherPackageCascades();
     void closeLoginOnlyFromTheCloseButton();
     void fileEventsReachTheRightWindows();
-    void unknownSchemeGoesToLauncherAndClosesWindow();
     void signInProviderPageIsReportedOnce();
 
 private:
@@ -55,8 +54,6 @@ void StoreWindowTest::initTestCase()
     m_build = TestEnvironment::buildDir();
     m_server.route("/store", "<html><head><title>Store page</title></head><body>store</body></html>");
     m_server.route("/other", "<html><head><title>Other page</title></head><body>other</body></html>");
-    m_server.route("/scheme", "<html><body style='margin:0'><a id='go' href='vellora://library/open' "
-                              "style='display:block;width:400px;height:300px;background:#ccc'>launcher</a></body></html>");
     m_server.route("/signin", "<html><head><title>Sign in</title></head><body>provider</body></html>");
     QVERIFY(m_driver->startListening());
 }
@@ -177,23 +174,6 @@ void StoreWindowTest::fileEventsReachTheRightWindows()
     QCOMPARE(primary.exitCode(), 0);
     // Leaving through the quit event closes no window: no "close" notice.
     QCOMPARE(messages(), QStringList{QStringLiteral(R"(-tradory={"event":"open","oem":"","package_name":"shop"})")});
-}
-
-void StoreWindowTest::unknownSchemeGoesToLauncherAndClosesWindow()
-{
-    QVERIFY(!open(QStringLiteral("page"), QStringLiteral("links"), QStringLiteral("/scheme"), QStringLiteral("Links")).isEmpty());
-    QVERIFY(waitForLog(QStringLiteral("load end")));
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Links")).size(), 1, 5000);
-    const QStringList found = windows(QStringLiteral("Links"));
-    QVERIFY(!found.isEmpty());
-    // The page may take input a little after its load ended on a busy machine.
-    for (int attempt = 0; attempt < 5 && messages().isEmpty(); ++attempt) {
-        click(found.first(), 3 + 100, 50 + 100);
-        waitForMessages(1, 2000);
-    }
-    QVERIFY(waitForMessages(1));
-    QCOMPARE(messages(), QStringList{QStringLiteral("-showMainwindow")});
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Links")).size(), 0, 10000);
 }
 
 void StoreWindowTest::signInProviderPageIsReportedOnce()

@@ -1,6 +1,7 @@
 // The budget that bounds what pages can make the program do, the log lines a
 // page causes, the watches on renderers that hang or grow, and the small
-// rules pages meet: zoom steps, what a failure is called.
+// rules pages meet: zoom steps, what a failure is called, which failures
+// the window never hears of.
 #include "neterror.h"
 #include "latestrequest.h"
 #include "pagehangwatch.h"
@@ -8,6 +9,7 @@
 #include "pagezoom.h"
 #include "ratebudget.h"
 #include "renderermemory.h"
+#include "simplehandler.h"
 
 #include <QKeyEvent>
 
@@ -32,6 +34,8 @@ private slots:
     void zoomKeysStepLikeABrowser();
     void failuresSayWhatWentWrong_data();
     void failuresSayWhatWentWrong();
+    void ignoredLoadErrors_data();
+    void ignoredLoadErrors();
     void silentPageIsUnresponsiveUntilItAnswers();
     void pageWaitingForItsUserIsNotUnresponsive();
     void rendererOverItsMemoryIsEnded();
@@ -224,6 +228,26 @@ void PageLimitsTest::failuresSayWhatWentWrong()
     QFETCH(QString, name);
     QFETCH(int, kind);
     QCOMPARE(int(NetError::kindOf(NetError::codeForName(name))), kind);
+}
+
+void PageLimitsTest::ignoredLoadErrors_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("frameUrl");
+    QTest::addColumn<bool>("forwarded");
+    QTest::newRow("aborted") << NetError::Aborted << "http://x/" << false;
+    QTest::newRow("unknown scheme, vellora frame") << NetError::UnknownUrlScheme << "vellora://a" << false;
+    QTest::newRow("unknown scheme, vellora later") << NetError::UnknownUrlScheme << "http://x/?vellora" << true;
+    QTest::newRow("unknown scheme, Vellora") << NetError::UnknownUrlScheme << "Vellora://a" << true;
+    QTest::newRow("refused") << -102 << "vellora://a" << true;
+}
+
+void PageLimitsTest::ignoredLoadErrors()
+{
+    QFETCH(int, code);
+    QFETCH(QString, frameUrl);
+    QFETCH(bool, forwarded);
+    QCOMPARE(!SimpleHandler::isIgnoredLoadError(code, frameUrl), forwarded);
 }
 
 void PageLimitsTest::silentPageIsUnresponsiveUntilItAnswers()
