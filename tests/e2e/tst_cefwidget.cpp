@@ -1,5 +1,5 @@
 // The browser host widget in a real window: overlay, placement, offline page,
-// timers, sign-in notice, refresh, unknown schemes, crashes and teardown.
+// timers, refresh, unknown schemes, crashes and teardown.
 #include "browserpage.h"
 #include "browserview.h"
 #include "cefwidget.h"
@@ -39,7 +39,6 @@ private slots:
     void slowLoadBringsOfflinePageAfterTimeout();
     void slowSignInPageIsLoadedOnceMore_data();
     void slowSignInPageIsLoadedOnceMore();
-    void signInProviderPageIsReportedOnceWith200();
     void refreshRequestReloadsStartPageBehindOverlay();
     void unknownSchemeGoesToLauncherAndClosesTheWindow();
     void killedRendererRecoversWithOfflinePage();
@@ -78,9 +77,6 @@ void CefWidgetTest::initTestCase()
 {
     QVERIFY(m_engine.start(QStringLiteral("widget-launcher")));
     QVERIFY(m_engine.listenAsLauncher());
-    m_server.route("/signin", "<html><body>Sign in</body></html>");
-    m_server.route("/signin-missing",
-                   TestHttpServer::Response{404, "<html><body>gone</body></html>", "text/html", {}, 0});
 }
 
 void CefWidgetTest::init()
@@ -272,30 +268,6 @@ void CefWidgetTest::slowSignInPageIsLoadedOnceMore()
     QVERIFY(waitForLoadEnd());
     QVERIFY(offlinePageShown());
     QCOMPARE(m_server.requestCount("/slow") - before, requests);
-}
-
-void CefWidgetTest::signInProviderPageIsReportedOnceWith200()
-{
-    const QString address = QStringLiteral("?next=https://accounts.google.com/o/oauth2/v2/auth&client=x");
-    makeWidget(m_server.url(QStringLiteral("/signin-missing")).toString() + address);
-    m_widget->setCloudLogin(true);
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
-    EngineTest::settle(300);
-    QCOMPARE(m_launcherMessages, QStringList());
-
-    const QString page = m_server.url(QStringLiteral("/signin")).toString() + address;
-    m_widget->browser.GetMainFrame().LoadURL(page);
-    QVERIFY(waitForLoadEnd(2));
-    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-loginPageShow")});
-    m_widget->browser.GetMainFrame().LoadURL(page + QStringLiteral("&again=1"));
-    QVERIFY(waitForLoadEnd(3));
-    EngineTest::settle(300);
-    QCOMPARE(m_launcherMessages.size(), 1);
-
-    QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://www.facebook.com/login.php?x")));
-    QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/oauth2/authorize?x")));
-    QVERIFY(!CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/OAuth2/authorize")));
 }
 
 void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()

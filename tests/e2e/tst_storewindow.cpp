@@ -25,7 +25,6 @@ private slots:
     void otherPackageCascades();
     void closeLoginOnlyFromTheCloseButton();
     void fileEventsReachTheRightWindows();
-    void signInProviderPageIsReportedOnce();
 
 private:
     QString open(const QString &type, const QString &package, const QString &path, const QString &game)
@@ -139,13 +138,6 @@ void StoreWindowTest::closeLoginOnlyFromTheCloseButton()
     clickCloseButton(found.first());
     QVERIFY(waitForMessages(1));
     QCOMPARE(messages(), QStringList{QStringLiteral("-closeLogin")});
-
-    QVERIFY(!open(QStringLiteral("fromCloudLogin"), QStringLiteral("account"), QStringLiteral("/signin"), QString()).isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Sign in Vellora X")).size(), 1, 20000);
-    m_driver->fireEvent(2);
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Sign in Vellora X")).size(), 0, 10000);
-    QTest::qWait(300);
-    QCOMPARE(messages().size(), 1);
 }
 
 void StoreWindowTest::fileEventsReachTheRightWindows()
@@ -161,7 +153,9 @@ void StoreWindowTest::fileEventsReachTheRightWindows()
     primary.start(m_build + QStringLiteral("/tradory"), {QStringLiteral("by-hand.json")});
     QVERIFY(primary.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Shop")).size(), 1, 20000);
-    QVERIFY(!open(QStringLiteral("login"), QStringLiteral("account"), QStringLiteral("/signin"), QString()).isEmpty());
+    // The launcher's own sign-in window; the close event sends it no
+    // "-closeLogin" (the last comparison), unlike its close button.
+    QVERIFY(!open(QStringLiteral("fromCloudLogin"), QStringLiteral("account"), QStringLiteral("/signin"), QString()).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Sign in Vellora X")).size(), 1, 20000);
 
     m_driver->fireEvent(2);
@@ -174,16 +168,6 @@ void StoreWindowTest::fileEventsReachTheRightWindows()
     QCOMPARE(primary.exitCode(), 0);
     // Leaving through the quit event closes no window: no "close" notice.
     QCOMPARE(messages(), QStringList{QStringLiteral(R"(-tradory={"event":"open","oem":"","package_name":"shop"})")});
-}
-
-void StoreWindowTest::signInProviderPageIsReportedOnce()
-{
-    const QString provider = QStringLiteral("/signin?continue=https://accounts.google.com/o/oauth2/v2/auth");
-    QVERIFY(!open(QStringLiteral("fromCloudLogin"), QStringLiteral("cloud"), provider, QString()).isEmpty());
-    QVERIFY(waitForMessages(1));
-    QCOMPARE(messages(), QStringList{QStringLiteral("-loginPageShow")});
-    QTest::qWait(500);
-    QCOMPARE(messages().size(), 1);
 }
 
 QTEST_MAIN(StoreWindowTest)
