@@ -46,7 +46,6 @@ private slots:
     void popupBecomesBrowserUntilItCloses();
     void popupOpenedDuringFirstLoadLeavesThePageShown();
     void backFromOfflinePageSkipsTheFailedEntry();
-    void firstPageThatFailsLeavesNothingToGoBackTo();
     void contextMenuIsReadableUsefulAndTranslated();
     void eventsAfterWidgetIsGoneNeverReachIt();
     void focusFollowsLoadedPage();
@@ -63,7 +62,6 @@ private:
     // The widget's own browser view, whichever browser is current.
     BrowserView *ownView() const { return m_widget->findChild<BrowserView *>(QString(), Qt::FindDirectChildrenOnly); }
     bool ownViewInPlace() const;
-    static QUrl closedAddress();
 
     EngineFixture m_engine;
     TestHttpServer &m_server = m_engine.server;
@@ -116,14 +114,6 @@ bool CefWidgetTest::ownViewInPlace() const
     const BrowserView *view = ownView();
     return view && view->isVisible()
         && view->geometry() == CefWidget::browserLogicalRect(m_widget->size(), m_widget->devicePixelRatioF());
-}
-
-QUrl CefWidgetTest::closedAddress()
-{
-    TestHttpServer closed;
-    if (!closed.start())
-        return QUrl();
-    return closed.url(QStringLiteral("/"));
 }
 
 bool CefWidgetTest::waitForLoadEnd(int count)
@@ -209,17 +199,15 @@ void CefWidgetTest::browserPlacementFollowsDevicePixelRatio()
 
 void CefWidgetTest::failedLoadBringsOfflinePage()
 {
-    QUrl gone;
-    {
-        TestHttpServer closed;
-        QVERIFY(closed.start());
-        gone = closed.url(QStringLiteral("/"));
-    }
+    const QUrl gone = TestHttpServer::closedAddress();
+    QVERIFY(gone.isValid());
     makeWidget(gone.toString());
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
     QVERIFY2(offlinePageShown(), qPrintable(currentUrl()));
     QVERIFY(currentUrl().endsWith(QLatin1String("?location=cefBrowser&lang=en")));
+    // A first page that failed leaves nothing to go back to.
+    QVERIFY(!m_widget->browser.CanGoBack());
     QVERIFY(!m_widget->isOverlayVisible());
     ENGINE_TRY_COMPARE(EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("document.documentElement.lang")).toString(),
                        QStringLiteral("en"));
@@ -323,12 +311,8 @@ void CefWidgetTest::offlinePageThatFailsIsNotRetriedForever()
 {
     if (QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/www/offline_cef.html")))
         QSKIP("runs from a copy of this test without the offline page beside it");
-    QUrl gone;
-    {
-        TestHttpServer closed;
-        QVERIFY(closed.start());
-        gone = closed.url(QStringLiteral("/"));
-    }
+    const QUrl gone = TestHttpServer::closedAddress();
+    QVERIFY(gone.isValid());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("offline page failed to load 2 times")));
     makeWidget(gone.toString());
     m_widget->startBrowser();
@@ -391,7 +375,7 @@ void CefWidgetTest::popupOpenedDuringFirstLoadLeavesThePageShown()
 
 void CefWidgetTest::backFromOfflinePageSkipsTheFailedEntry()
 {
-    const QUrl gone = closedAddress();
+    const QUrl gone = TestHttpServer::closedAddress();
     QVERIFY(gone.isValid());
     makeWidget(QStringLiteral("/fast"));
     m_widget->startBrowser();
@@ -468,17 +452,6 @@ void CefWidgetTest::contextMenuIsReadableUsefulAndTranslated()
 
     m_engine.writeConfig(QString());
     Language::instance()->updateLanguageFromCache();
-}
-
-void CefWidgetTest::firstPageThatFailsLeavesNothingToGoBackTo()
-{
-    const QUrl gone = closedAddress();
-    QVERIFY(gone.isValid());
-    makeWidget(gone.toString());
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
-    QVERIFY(offlinePageShown());
-    QVERIFY(!m_widget->browser.CanGoBack());
 }
 
 void CefWidgetTest::eventsAfterWidgetIsGoneNeverReachIt()

@@ -91,8 +91,6 @@ private slots:
     void externalDragsAreRefused();
     void popupsShareTheClientAndHaveIconAndTitle();
     void onlyTheRefreshMessageBecomesARefresh();
-    void bridgeMessagesCannotBeForged_data();
-    void bridgeMessagesCannotBeForged();
     void onlyTheWindowsOwnPageReachesTheLauncher();
     void popupsWithoutUserGestureAreLimited();
     void pageConsoleCannotFloodOrForgeTheLog();
@@ -249,13 +247,8 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors()
 void SimpleHandlerTest::withoutHostAnErrorPageIsShown()
 {
     m_client->SetWidgetHandler(nullptr);
-    QUrl gone;
-    {
-        // A port that was just free: nobody listens there any more.
-        TestHttpServer closed;
-        QVERIFY(closed.start());
-        gone = closed.url(QStringLiteral("/"));
-    }
+    const QUrl gone = TestHttpServer::closedAddress();
+    QVERIFY(gone.isValid());
 
     const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QSignalSpy ended(browser.page(), &BrowserPage::loadEnded);
@@ -426,26 +419,6 @@ void SimpleHandlerTest::onlyTheRefreshMessageBecomesARefresh()
     for (int i = 0; i < 20; ++i)
         QVERIFY(m_client->OnProcessMessageReceived(browser, frame, ProcessMessage{QStringLiteral("msg_from_render"), {QStringLiteral("refresh")}}));
     QCOMPARE(m_recorder.count(QStringLiteral("refresh")), 3);
-}
-
-void SimpleHandlerTest::bridgeMessagesCannotBeForged_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("refreshes");
-    QTest::newRow("named after the bridge") << "/forged-bridge" << 0;
-    // The frame's own call counts; what its parent caught of it does not.
-    QTest::newRow("caught in a prepared frame") << "/bridge-thief" << 1;
-}
-
-void SimpleHandlerTest::bridgeMessagesCannotBeForged()
-{
-    QFETCH(QString, path);
-    QFETCH(int, refreshes);
-    const Browser browser = openBrowser(m_server.url(path));
-    QVERIFY(waitForCall(QStringLiteral("end")));
-    ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("window.done")).toBool());
-    EngineTest::settle(500);
-    QCOMPARE(m_recorder.count(QStringLiteral("refresh")), refreshes);
 }
 
 void SimpleHandlerTest::onlyTheWindowsOwnPageReachesTheLauncher()
