@@ -494,8 +494,6 @@ void CloudGameTest::addBrowserPages()
                                       " function (e) { result = e.name; });"
                                       "navigator.clipboard.readText().then(function () { result += ' read'; },"
                                       " function (e) { result += ' ' + e.name; });"));
-    m_server.route("/mail", buttonPage("location.href = 'mailto:shop@example.com';"
-                                      "setTimeout(function () { result = 'still here'; }, 500);"));
     TestHttpServer::Response pdf{200, QByteArray(invoicePdf), "application/pdf", {}, 0};
     m_server.route("/invoice.pdf", pdf);
     m_server.route("/invoice-frame", "<html><body><iframe src='/invoice.pdf' width=600 height=400></iframe></body></html>");
@@ -571,8 +569,6 @@ void CloudGameTest::pagesMeetABrowser_data()
     QTest::newRow("a copy button writes, reading is refused")
         << "/copy" << QStringList{"click"} << QStringList{"result => written NotAllowedError", "clipboard => VX-1234"}
         << false;
-    QTest::newRow("a mail link keeps the window") << "/mail" << QStringList{"click"}
-                                                  << QStringList{"result => still here"} << false;
     QTest::newRow("a PDF is shown") << "/invoice.pdf" << QStringList() << QStringList{"document.contentType => application/pdf"}
                                     << false;
     QTest::newRow("a PDF in a frame is shown") << "/invoice-frame" << QStringList()

@@ -203,11 +203,14 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("toLauncher");
+    // how: download, stop, "script <address>" (by script, no gesture) or
+    // "click <address>" (a real click on a link to it).
     QTest::newRow("download") << "download" << false;
     QTest::newRow("stop") << "stop" << false;
-    QTest::newRow("refused scheme") << "scheme" << true;
-    QTest::newRow("launcher link clicked") << "click" << true;
-    QTest::newRow("mail link") << "mail" << false;
+    QTest::newRow("refused scheme") << "script vellora://library/open" << true;
+    QTest::newRow("launcher link clicked") << "click vellora://library/open" << true;
+    QTest::newRow("mail link") << "script mailto:shop@example.com" << false;
+    QTest::newRow("mail link clicked") << "click mailto:shop@example.com" << false;
 }
 
 void SimpleHandlerTest::abortedLoadsAreNeverErrors()
@@ -224,15 +227,14 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors()
         browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/slow")).toString());
         EngineTest::settle(300);
         browser.page()->stopLoading();
-    } else if (how == QLatin1String("click")) {
-        EngineTest::evaluate(browser.page(), QStringLiteral("var a = document.createElement('a'); a.id = 'launcher';"
-                                                            " a.href = 'vellora://library/open'; a.textContent = 'launcher';"
-                                                            " document.body.appendChild(a); 1"));
-        QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#launcher")));
-    } else if (how == QLatin1String("mail")) {
-        EngineTest::evaluate(browser.page(), QStringLiteral("location.href = 'mailto:shop@example.com'; 1"));
+    } else if (how.startsWith(QLatin1String("click "))) {
+        EngineTest::evaluate(browser.page(), QStringLiteral("var a = document.createElement('a'); a.id = 'link';"
+                                                            " a.href = '%1'; a.textContent = 'link';"
+                                                            " document.body.appendChild(a); 1")
+                                                 .arg(how.mid(6)));
+        QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#link")));
     } else {
-        EngineTest::evaluate(browser.page(), QStringLiteral("location.href = 'vellora://library/open'; 1"));
+        EngineTest::evaluate(browser.page(), QStringLiteral("location.href = '%1'; 1").arg(how.mid(7)));
     }
     ENGINE_TRY_VERIFY(aborted.count() > 0);
     EngineTest::settle(500);
