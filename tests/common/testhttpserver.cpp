@@ -41,6 +41,12 @@ QUrl TestHttpServer::url(const QString &path, const QString &host) const
     return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(port()).arg(path));
 }
 
+QUrl TestHttpServer::closedAddress(const QString &path)
+{
+    TestHttpServer closed;
+    return closed.start() ? closed.url(path) : QUrl();
+}
+
 void TestHttpServer::route(const QByteArray &path, const Response &response)
 {
     m_routes.insert(path, response);

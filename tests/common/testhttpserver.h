@@ -36,6 +36,10 @@ public:
     // Another host name (localhost, 127.0.0.2) is another site to a browser.
     QUrl url(const QString &path, const QString &host = QStringLiteral("127.0.0.1")) const;
 
+    // An address on a port that was free a moment ago: nobody listens there
+    // any more. Invalid when no port could be had.
+    static QUrl closedAddress(const QString &path = QStringLiteral("/"));
+
     void route(const QByteArray &path, const Response &response);
     void route(const QByteArray &path, const QByteArray &html) { route(path, Response{200, html, {}, {}, 0}); }
     // 302 to another address.

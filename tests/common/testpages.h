@@ -3,7 +3,8 @@
 #include "testhttpserver.h"
 
 // Pages that try what a hostile page would: forge the script bridge's
-// messages, reach the launcher from a frame, flood the program with popups.
+// messages, reach the launcher from a frame, flood the program with popups
+// or the log with console lines.
 inline void addHostilePages(TestHttpServer &server)
 {
     // A console message that names itself after the bridge's script.
@@ -48,6 +49,15 @@ setTimeout(function () {
     server.route("/frame-scheme-child", "<html><body><script>"
                                         "location.href = 'vellora://library/child'; window.tried = true;"
                                         "</script></body></html>");
+    // A console line that forges a log line of its own, one message far
+    // over the log's cap, then a hundred of 100 KB.
+    server.route("/console-flood", R"(<html><body><script>
+console.error("x\r\n2099-01-01T00:00:00.000 C [Tradory] FORGED");
+console.error("big:" + "a".repeat(8 * 1024 * 1024));
+var line = new Array(100 * 1024 + 1).join('x');
+for (var i = 0; i < 100; ++i) console.warn(i + line);
+window.done = true;
+</script></body></html>)");
     // window.open without any user gesture, many times over.
     server.route("/popup-flood", "<html><head><title>Popup flood</title></head><body>"
                                  "<button id='open' style='width:300px;height:100px'>open</button><script>"

@@ -1,5 +1,5 @@
 // The browser host widget in a real window: overlay, placement, offline page,
-// timers, sign-in notice, refresh, unknown schemes, crashes and teardown.
+// timers, refresh, unknown schemes, crashes and teardown.
 #include "browserpage.h"
 #include "browserview.h"
 #include "cefwidget.h"
@@ -39,15 +39,13 @@ private slots:
     void slowLoadBringsOfflinePageAfterTimeout();
     void slowSignInPageIsLoadedOnceMore_data();
     void slowSignInPageIsLoadedOnceMore();
-    void signInProviderPageIsReportedOnceWith200();
     void refreshRequestReloadsStartPageBehindOverlay();
-    void unknownSchemeClosesTheWindow();
+    void unknownSchemeGoesToLauncherAndClosesTheWindow();
     void killedRendererRecoversWithOfflinePage();
     void offlinePageThatFailsIsNotRetriedForever();
     void popupBecomesBrowserUntilItCloses();
     void popupOpenedDuringFirstLoadLeavesThePageShown();
     void backFromOfflinePageSkipsTheFailedEntry();
-    void firstPageThatFailsLeavesNothingToGoBackTo();
     void contextMenuIsReadableUsefulAndTranslated();
     void eventsAfterWidgetIsGoneNeverReachIt();
     void focusFollowsLoadedPage();
@@ -64,7 +62,6 @@ private:
     // The widget's own browser view, whichever browser is current.
     BrowserView *ownView() const { return m_widget->findChild<BrowserView *>(QString(), Qt::FindDirectChildrenOnly); }
     bool ownViewInPlace() const;
-    static QUrl closedAddress();
 
     EngineFixture m_engine;
     TestHttpServer &m_server = m_engine.server;
@@ -78,9 +75,6 @@ void CefWidgetTest::initTestCase()
 {
     QVERIFY(m_engine.start(QStringLiteral("widget-launcher")));
     QVERIFY(m_engine.listenAsLauncher());
-    m_server.route("/signin", "<html><body>Sign in</body></html>");
-    m_server.route("/signin-missing",
-                   TestHttpServer::Response{404, "<html><body>gone</body></html>", "text/html", {}, 0});
 }
 
 void CefWidgetTest::init()
@@ -120,14 +114,6 @@ bool CefWidgetTest::ownViewInPlace() const
     const BrowserView *view = ownView();
     return view && view->isVisible()
         && view->geometry() == CefWidget::browserLogicalRect(m_widget->size(), m_widget->devicePixelRatioF());
-}
-
-QUrl CefWidgetTest::closedAddress()
-{
-    TestHttpServer closed;
-    if (!closed.start())
-        return QUrl();
-    return closed.url(QStringLiteral("/"));
 }
 
 bool CefWidgetTest::waitForLoadEnd(int count)
@@ -213,17 +199,15 @@ void CefWidgetTest::browserPlacementFollowsDevicePixelRatio()
 
 void CefWidgetTest::failedLoadBringsOfflinePage()
 {
-    QUrl gone;
-    {
-        TestHttpServer closed;
-        QVERIFY(closed.start());
-        gone = closed.url(QStringLiteral("/"));
-    }
+    const QUrl gone = TestHttpServer::closedAddress();
+    QVERIFY(gone.isValid());
     makeWidget(gone.toString());
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
     QVERIFY2(offlinePageShown(), qPrintable(currentUrl()));
     QVERIFY(currentUrl().endsWith(QLatin1String("?location=cefBrowser&lang=en")));
+    // A first page that failed leaves nothing to go back to.
+    QVERIFY(!m_widget->browser.CanGoBack());
     QVERIFY(!m_widget->isOverlayVisible());
     ENGINE_TRY_COMPARE(EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("document.documentElement.lang")).toString(),
                        QStringLiteral("en"));
@@ -274,30 +258,6 @@ void CefWidgetTest::slowSignInPageIsLoadedOnceMore()
     QCOMPARE(m_server.requestCount("/slow") - before, requests);
 }
 
-void CefWidgetTest::signInProviderPageIsReportedOnceWith200()
-{
-    const QString address = QStringLiteral("?next=https://accounts.google.com/o/oauth2/v2/auth&client=x");
-    makeWidget(m_server.url(QStringLiteral("/signin-missing")).toString() + address);
-    m_widget->setCloudLogin(true);
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
-    EngineTest::settle(300);
-    QCOMPARE(m_launcherMessages, QStringList());
-
-    const QString page = m_server.url(QStringLiteral("/signin")).toString() + address;
-    m_widget->browser.GetMainFrame().LoadURL(page);
-    QVERIFY(waitForLoadEnd(2));
-    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-loginPageShow")});
-    m_widget->browser.GetMainFrame().LoadURL(page + QStringLiteral("&again=1"));
-    QVERIFY(waitForLoadEnd(3));
-    EngineTest::settle(300);
-    QCOMPARE(m_launcherMessages.size(), 1);
-
-    QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://www.facebook.com/login.php?x")));
-    QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/oauth2/authorize?x")));
-    QVERIFY(!CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/OAuth2/authorize")));
-}
-
 void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()
 {
     makeWidget(QStringLiteral("/fast"));
@@ -316,17 +276,21 @@ void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()
     QVERIFY(m_server.requestCount("/fast") > before);
 }
 
-void CefWidgetTest::unknownSchemeClosesTheWindow()
+void CefWidgetTest::unknownSchemeGoesToLauncherAndClosesTheWindow()
 {
     makeWidget(QStringLiteral("/scheme-link"));
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
+    const EngineTest::LogCapture log;
     QPointer<QWidget> window = m_window;
     QVERIFY(EngineTest::clickElement(m_widget->browser.view(), QStringLiteral("#launcher")));
     ENGINE_TRY_VERIFY(window.isNull());
     m_window = nullptr;
     m_widget = nullptr;
     ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
+    // Refused, not failed: no offline page was asked for on the way out.
+    EngineTest::settle(300);
+    QCOMPARE(log.count(QStringLiteral("[Tradory] load error")), 0);
 }
 
 void CefWidgetTest::killedRendererRecoversWithOfflinePage()
@@ -347,12 +311,8 @@ void CefWidgetTest::offlinePageThatFailsIsNotRetriedForever()
 {
     if (QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/www/offline_cef.html")))
         QSKIP("runs from a copy of this test without the offline page beside it");
-    QUrl gone;
-    {
-        TestHttpServer closed;
-        QVERIFY(closed.start());
-        gone = closed.url(QStringLiteral("/"));
-    }
+    const QUrl gone = TestHttpServer::closedAddress();
+    QVERIFY(gone.isValid());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("offline page failed to load 2 times")));
     makeWidget(gone.toString());
     m_widget->startBrowser();
@@ -415,7 +375,7 @@ void CefWidgetTest::popupOpenedDuringFirstLoadLeavesThePageShown()
 
 void CefWidgetTest::backFromOfflinePageSkipsTheFailedEntry()
 {
-    const QUrl gone = closedAddress();
+    const QUrl gone = TestHttpServer::closedAddress();
     QVERIFY(gone.isValid());
     makeWidget(QStringLiteral("/fast"));
     m_widget->startBrowser();
@@ -492,17 +452,6 @@ void CefWidgetTest::contextMenuIsReadableUsefulAndTranslated()
 
     m_engine.writeConfig(QString());
     Language::instance()->updateLanguageFromCache();
-}
-
-void CefWidgetTest::firstPageThatFailsLeavesNothingToGoBackTo()
-{
-    const QUrl gone = closedAddress();
-    QVERIFY(gone.isValid());
-    makeWidget(gone.toString());
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
-    QVERIFY(offlinePageShown());
-    QVERIFY(!m_widget->browser.CanGoBack());
 }
 
 void CefWidgetTest::eventsAfterWidgetIsGoneNeverReachIt()

@@ -1,7 +1,8 @@
 // The store window's own rules, in-process: titles and icons by request type,
-// fullscreen following the page, keys (also real ones on a real page), the
-// maximise button, long titles, a live language switch, and what pages that
-// expect a browser meet in it (real clicks and keys through the X server).
+// the launcher's sign-in notice, fullscreen following the page, keys (also
+// real ones on a real page), the maximise button, long titles, a live
+// language switch, and what pages that expect a browser meet in it (real
+// clicks and keys through the X server).
 #include "browserpage.h"
 #include "browserview.h"
 #include "cefwidget.h"
@@ -40,6 +41,8 @@ private slots:
     void maximiseButtonShowsRestoreWhileMaximised();
     void languageSwitchRetranslatesEveryTitleButton();
     void signInCloseEventClosesOnlySignInWindows();
+    void signInProviderPageIsReportedOnceWith200_data();
+    void signInProviderPageIsReportedOnceWith200();
     void browserKeysNavigate_data();
     void browserKeysNavigate();
     void longTitleIsElidedBeforeTheButtons();
@@ -73,6 +76,10 @@ void CloudGameTest::initTestCase()
         QFile::copy(TestEnvironment::buildDir() + QStringLiteral("/translations/") + file,
                     Language::translationsDir() + QLatin1Char('/') + file);
     QVERIFY(m_engine.start(QStringLiteral("cloudgame-launcher"), QStringLiteral("[Language]\ncurrent=en\n")));
+    QVERIFY(m_engine.listenAsLauncher());
+    m_server.route("/signin", "<html><head><title>Sign in</title></head><body>provider</body></html>");
+    m_server.route("/signin-missing",
+                   TestHttpServer::Response{404, "<html><body>gone</body></html>", "text/html", {}, 0});
     m_server.route("/one", "<html><head><title>One</title></head><body style='height:2000px'>one</body></html>");
     m_server.route("/two", "<html><head><title>Two</title></head><body style='height:2000px'>two</body></html>");
     addBrowserPages();
@@ -230,6 +237,46 @@ void CloudGameTest::signInCloseEventClosesOnlySignInWindows()
     m_window->onFileEvent(FileWatcher::CloseLogin);
     QVERIFY(m_window->isVisible());
     delete sign;
+}
+
+void CloudGameTest::signInProviderPageIsReportedOnceWith200_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("afterStart");
+    QTest::newRow("provider page first") << "/signin" << QStringList{QStringLiteral("-loginPageShow")};
+    QTest::newRow("provider address answering 404 first") << "/signin-missing" << QStringList();
+}
+
+void CloudGameTest::signInProviderPageIsReportedOnceWith200()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, afterStart);
+    // The store windows of earlier tests say goodbye to the launcher first.
+    EngineTest::settle(500);
+    m_engine.launcherMessages.clear();
+    const QString address = QStringLiteral("?next=https://accounts.google.com/o/oauth2/v2/auth&client=x");
+    // The launcher's own sign-in request, at a provider's address.
+    makeWindow(QStringLiteral("fromCloudLogin"), QString(), m_server.url(start).toString() + address);
+    auto *host = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"));
+    QSignalSpy loads(host, &CefWidget::updateUI);
+    ENGINE_TRY_VERIFY(host->pageLoaded());
+    EngineTest::settle(300);
+    QCOMPARE(m_engine.launcherMessages, afterStart);
+
+    const QString page = m_server.url(QStringLiteral("/signin")).toString() + address;
+    const int before = loads.count();
+    host->browser.GetMainFrame().LoadURL(page);
+    ENGINE_TRY_VERIFY(loads.count() > before);
+    ENGINE_TRY_COMPARE(m_engine.launcherMessages, QStringList{QStringLiteral("-loginPageShow")});
+    const int again = loads.count();
+    host->browser.GetMainFrame().LoadURL(page + QStringLiteral("&again=1"));
+    ENGINE_TRY_VERIFY(loads.count() > again);
+    EngineTest::settle(300);
+    QCOMPARE(m_engine.launcherMessages.size(), 1);
+
+    QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://www.facebook.com/login.php?x")));
+    QVERIFY(CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/oauth2/authorize?x")));
+    QVERIFY(!CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/OAuth2/authorize")));
 }
 
 QString CloudGameTest::pageUrl() const
@@ -447,8 +494,6 @@ void CloudGameTest::addBrowserPages()
                                       " function (e) { result = e.name; });"
                                       "navigator.clipboard.readText().then(function () { result += ' read'; },"
                                       " function (e) { result += ' ' + e.name; });"));
-    m_server.route("/mail", buttonPage("location.href = 'mailto:shop@example.com';"
-                                      "setTimeout(function () { result = 'still here'; }, 500);"));
     TestHttpServer::Response pdf{200, QByteArray(invoicePdf), "application/pdf", {}, 0};
     m_server.route("/invoice.pdf", pdf);
     m_server.route("/invoice-frame", "<html><body><iframe src='/invoice.pdf' width=600 height=400></iframe></body></html>");
@@ -524,8 +569,6 @@ void CloudGameTest::pagesMeetABrowser_data()
     QTest::newRow("a copy button writes, reading is refused")
         << "/copy" << QStringList{"click"} << QStringList{"result => written NotAllowedError", "clipboard => VX-1234"}
         << false;
-    QTest::newRow("a mail link keeps the window") << "/mail" << QStringList{"click"}
-                                                  << QStringList{"result => still here"} << false;
     QTest::newRow("a PDF is shown") << "/invoice.pdf" << QStringList() << QStringList{"document.contentType => application/pdf"}
                                     << false;
     QTest::newRow("a PDF in a frame is shown") << "/invoice-frame" << QStringList()

@@ -1,6 +1,6 @@
 // The engine as the program starts it, in a real page under X: the settings
 // pages see, the helper processes, and the window.refresh bridge in every
-// kind of frame.
+// kind of frame, and pages that try to forge its messages.
 #include "browserpage.h"
 #include "enginesandbox.h"
 #include "enginesubprocess.h"
@@ -36,6 +36,7 @@ private slots:
     void refreshWorksFromEveryKindOfFrame_data();
     void refreshWorksFromEveryKindOfFrame();
     void refreshIsGoneAfterDeleteAndBackInNextDocument();
+    void pageCannotForgeBridgeMessages_data();
     void pageCannotForgeBridgeMessages();
     void helperProcessesAreThisExecutableWithFeatureSwitch();
     void sandboxedHelperKnowsItsBrowserFromItsOwnPidNamespace();
@@ -190,16 +191,33 @@ void EngineStartTest::refreshIsGoneAfterDeleteAndBackInNextDocument()
     QTRY_COMPARE(m_messages->count(), 1);
 }
 
+void EngineStartTest::pageCannotForgeBridgeMessages_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("genuine");
+    // %1: the bridge's own payload, as its script sends it.
+    QTest::newRow("its payload on the console") << "/plain" << "console.log(%1); window.done = true; 1" << 0;
+    QTest::newRow("named after the bridge") << "/forged-bridge" << "" << 0;
+    // The frame's own call counts; what its parent caught of it does not.
+    QTest::newRow("caught in a prepared frame") << "/bridge-thief" << "" << 1;
+}
+
 void EngineStartTest::pageCannotForgeBridgeMessages()
 {
-    const QRegularExpression payload(QStringLiteral("var payload = (\"[^\\n]*\");"));
-    const QRegularExpressionMatch match = payload.match(ScriptBridge::senderScript().sourceCode());
-    QVERIFY(match.hasMatch());
-
-    QVERIFY(load(m_server.url(QStringLiteral("/plain"))));
+    QFETCH(QString, path);
+    QFETCH(QString, script);
+    QFETCH(int, genuine);
     m_messages->clear();
-    evaluate(QStringLiteral("console.log(%1); 1").arg(match.captured(1)));
-    QCOMPARE(bridgeMessagesWithin(500), 0);
+    QVERIFY(load(m_server.url(path)));
+    if (!script.isEmpty()) {
+        const QRegularExpression payload(QStringLiteral("var payload = (\"[^\\n]*\");"));
+        const QRegularExpressionMatch match = payload.match(ScriptBridge::senderScript().sourceCode());
+        QVERIFY(match.hasMatch());
+        evaluate(script.arg(match.captured(1)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(QStringLiteral("window.done === true")).toBool(), 10000);
+    QCOMPARE(bridgeMessagesWithin(500), genuine);
 }
 
 void EngineStartTest::helperProcessesAreThisExecutableWithFeatureSwitch()

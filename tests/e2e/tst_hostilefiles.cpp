@@ -1,15 +1,13 @@
 // The built program against what others can put where it reads and writes:
-// a FIFO or a link in place of its events file or its log, pages that write
-// to the console, and configuration values that are paths rather than names.
+// a FIFO or a link in place of its events file or its log, and configuration
+// values that are paths rather than names.
 // Each test starts the program with its own configuration and app-data root
 // and checks that it still serves requests.
 #include "filewatcher.h"
 #include "localpaths.h"
-#include "log.h"
 #include "programdriver.h"
 #include "programruns.h"
 #include "testenvironment.h"
-#include "testhttpserver.h"
 #include "vclient.h"
 
 #include <QDir>
@@ -56,7 +54,6 @@ private slots:
     void eventsFileTurnedFifoWhileRunning();
     void logPathTakenBeforeStart_data();
     void logPathTakenBeforeStart();
-    void pageConsoleCannotForgeOrOverfillTheLog();
     void ownServerNamedByPathStaysInRuntimeFolder();
     void launcherServerNamedByPathIsNotDialled();
     void productFolderNamedUpwardsStaysUnderRoot_data();
@@ -64,7 +61,7 @@ private slots:
 
 private:
     // A request file in the default product folder; its name.
-    QString writeRequest(const QString &name, const QString &type = QString(), const QString &url = QStringLiteral("about:blank"));
+    QString writeRequest(const QString &name, const QString &type = QString());
     QString requestPath(const QString &name) const;
     QString productDir() const { return m_env->dataRoot() + QLatin1Char('/') + productFolder; }
     QString logPath() const { return productDir() + QStringLiteral("/logs/tradory.log"); }
@@ -74,7 +71,6 @@ private:
 
     TestEnvironment *m_env = nullptr;
     ProgramDriver *m_driver = nullptr;
-    TestHttpServer m_server;
     ProgramRuns m_runs;
 };
 
@@ -83,7 +79,6 @@ void HostileFilesTest::initTestCase()
     m_env = new TestEnvironment;
     QVERIFY2(QFileInfo(m_runs.program()).isExecutable(), qPrintable(m_runs.program()));
     m_driver = new ProgramDriver(*m_env, QStringLiteral("TradoryInstance"), this);
-    QVERIFY(m_server.start());
 }
 
 void HostileFilesTest::cleanupTestCase()
@@ -120,13 +115,13 @@ QString HostileFilesTest::requestPath(const QString &name) const
     return productDir() + QStringLiteral("/LocalGames/") + name;
 }
 
-QString HostileFilesTest::writeRequest(const QString &name, const QString &type, const QString &url)
+QString HostileFilesTest::writeRequest(const QString &name, const QString &type)
 {
     QDir().mkpath(productDir() + QStringLiteral("/LocalGames"));
     QFile file(requestPath(name));
     file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral(R"({"oem":"acme","package_name":"%1","type":"%2","cloud_app_url":"%3"})")
-                   .arg(name, type, url)
+    file.write(QStringLiteral(R"({"oem":"acme","package_name":"%1","type":"%2","cloud_app_url":"about:blank"})")
+                   .arg(name, type)
                    .toUtf8());
     return name;
 }
@@ -203,38 +198,6 @@ void HostileFilesTest::logPathTakenBeforeStart()
     else
         QCOMPARE(readFile(target), targetText);
     QVERIFY(m_runs.waitForOutput(program, QStringLiteral("logging to the console only")));
-    QVERIFY(endsOnQuitEvent(program));
-}
-
-void HostileFilesTest::pageConsoleCannotForgeOrOverfillTheLog()
-{
-    // One forged line, then one message twice the size of the log's cap.
-    m_server.route("/console", R"(<html><head><title>Console</title></head><body><script>
-        console.error("x\r\n2099-01-01T00:00:00.000 C [Tradory] FORGED");
-        console.error("big:" + "a".repeat(8 * 1024 * 1024));
-        console.warn("after the big one");
-        </script></body></html>)");
-    QProcess *program = m_runs.start({writeRequest(QStringLiteral("console.json"), QString(),
-                                            m_server.url(QStringLiteral("/console")).toString())});
-    QVERIFY(served(QStringLiteral("console.json")));
-    QVERIFY(m_driver->waitForLog(QStringLiteral("after the big one"), 1, 30000));
-
-    const QByteArray log = readFile(logPath());
-    const QByteArray old = readFile(logPath() + QStringLiteral(".1"));
-    qInfo("log %d bytes, old copy %d bytes, cap %lld", log.size(), old.size(), Log::maxFileBytes);
-    QVERIFY2(log.size() <= Log::maxFileBytes, qPrintable(QString::number(log.size())));
-    QVERIFY2(old.size() <= Log::maxFileBytes, qPrintable(QString::number(old.size())));
-    QVERIFY2((old + log).contains("big:aaaa"), "the big message never reached the log");
-    int forgedLines = 0;
-    for (const QByteArray &line : (old + log).split('\n')) {
-        QVERIFY2(!line.startsWith("2099-"), line.constData());
-        QVERIFY2(line.size() < 64 * 1024, qPrintable(QString::number(line.size())));
-        if (line.contains("FORGED")) {
-            ++forgedLines;
-            QVERIFY2(line.contains("x\\r\\n2099-01-01T00:00:00.000 C [Tradory] FORGED"), line.constData());
-        }
-    }
-    QCOMPARE(forgedLines, 1);
     QVERIFY(endsOnQuitEvent(program));
 }
 

@@ -89,12 +89,8 @@ void OfflinePageTest::cleanup()
 // page there.
 void OfflinePageTest::showOfflinePage()
 {
-    QUrl refused;
-    {
-        TestHttpServer closed;
-        QVERIFY(closed.start());
-        refused = closed.url(QStringLiteral("/store/index.html"));
-    }
+    const QUrl refused = TestHttpServer::closedAddress(QStringLiteral("/store/index.html"));
+    QVERIFY(refused.isValid());
     m_widget = new CefWidget(m_window);
     m_window->layout()->addWidget(m_widget);
     QSignalSpy loads(m_widget, &CefWidget::updateUI);

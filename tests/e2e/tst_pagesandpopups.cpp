@@ -84,28 +84,6 @@ onload = function () { setTimeout(function () {
 // A popup's title: where it comes from, then its page's (an xdotool pattern).
 const QString giftCardPopup = QStringLiteral("127.0.0.1 .* Gift card");
 
-const char popupFloodPage[] = R"(<html><head><title>Popups</title></head><body style='margin:0'>
-<button id='open' style='width:300px;height:100px'>open</button>
-<script>
-// Small and out of the way: the button stays uncovered.
-onload = function () {
-  for (var i = 0; i < 20; ++i) window.open('/popup-child?' + i, '', 'width=200,height=100,left=1050,top=880');
-  tell('flooded');
-};
-document.getElementById('open').onclick = function () {
-  for (var i = 0; i < 20; ++i) window.open('/popup-child?clicked' + i);
-};
-</script></body></html>)";
-
-const char consoleFloodPage[] = R"(<html><head><title>Console</title></head><body>
-<script>
-onload = function () {
-  var big = new Array(100 * 1024 + 1).join('x');
-  for (var i = 0; i < 100; ++i) console.warn(i + big);
-  tell('flooded');
-};
-</script></body></html>)";
-
 QByteArray withTraps(const char *page)
 {
     return QByteArray(pageTraps) + page;
@@ -139,12 +117,9 @@ private slots:
     void initTestCase();
     void cleanup();
     void pageDragsWorkAndOutsideDragsAreRefused();
-    void popupOpensOverItsWindowAndClosesWithIt();
     void quittingWithPopupAndDeveloperToolsLeavesNoPageBehind();
     void windowClosesWhileItsPageLoopsOverAlerts();
     void pageThatKeepsOpeningDialogsIsStopped();
-    void popupsWithoutAClickAreFew();
-    void pageConsoleCannotFloodTheLog();
 
 private:
     int pageEvents(const QByteArray &what) const;
@@ -166,8 +141,6 @@ void PagesAndPopupsTest::initTestCase()
     m_server.route("/navigated", "<html><head><title>Navigated</title></head></html>");
     m_server.route("/alert-loop", withTraps(alertLoopPage));
     m_server.route("/alert-count", withTraps(alertCountPage));
-    m_server.route("/popup-flood", withTraps(popupFloodPage));
-    m_server.route("/console-flood", withTraps(consoleFloodPage));
     QVERIFY(m_driver->startListening());
 }
 
@@ -252,38 +225,6 @@ void PagesAndPopupsTest::pageDragsWorkAndOutsideDragsAreRefused()
     source.hide();
 }
 
-void PagesAndPopupsTest::popupOpensOverItsWindowAndClosesWithIt()
-{
-    const QString window = openAndWait(QStringLiteral("-tradory="), QStringLiteral("gifts"), QStringLiteral("/popup"),
-                                       QStringLiteral("Gifts"));
-    QVERIFY(!window.isEmpty());
-    const QRect opener = ProgramDriver::geometry(window);
-    QStringList popups;
-    for (int attempt = 0; attempt < 5 && popups.isEmpty(); ++attempt) {
-        ProgramDriver::click(onPage(opener, 100, 50));
-        static_cast<void>(QTest::qWaitFor([&]() { return !(popups = ProgramDriver::windows(giftCardPopup)).isEmpty(); }, 3000));
-    }
-    QCOMPARE(popups.size(), 1);
-
-    // At the size the page asked for, over the window that opened it, and
-    // wholly on the screen.
-    QRect popup;
-    static_cast<void>(QTest::qWaitFor([&]() { return (popup = ProgramDriver::geometry(popups.first())).size() == QSize(420, 300); }, 5000));
-    QCOMPARE(popup.size(), QSize(420, 300));
-    QVERIFY2(QRect(0, 0, 1280, 1024).contains(popup), qPrintable(QStringLiteral("popup at %1,%2").arg(popup.x()).arg(popup.y())));
-    QVERIFY2((popup.center() - opener.center()).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("popup at %1,%2, its window at %3,%4")
-                            .arg(popup.x()).arg(popup.y()).arg(opener.x()).arg(opener.y())));
-
-    // Closing the store window takes its popup along, and with no window
-    // left the program ends.
-    ProgramDriver::click(opener.topLeft() + QPoint(opener.width() - 11 - 20, 25));
-    QVERIFY(m_driver->waitForMessages(2));
-    QCOMPARE(m_driver->messages().at(1), QStringLiteral(R"(-tradory={"event":"close","oem":"acme","package_name":"gifts"})"));
-    QVERIFY(QTest::qWaitFor([]() { return ProgramDriver::windows(giftCardPopup).isEmpty(); }, 10000));
-    QVERIFY(QTest::qWaitFor([this]() { return !m_driver->primaryRuns(); }, 15000));
-}
-
 void PagesAndPopupsTest::quittingWithPopupAndDeveloperToolsLeavesNoPageBehind()
 {
     m_program.writeConfig(QStringLiteral("6=8263\n"));
@@ -365,46 +306,6 @@ void PagesAndPopupsTest::pageThatKeepsOpeningDialogsIsStopped()
     QVERIFY(m_driver->logText().contains(QLatin1String("[Tradory] page dialog refused")));
     // The window is still there and its page goes on.
     QVERIFY(!ProgramDriver::windows(QStringLiteral("Alerts")).isEmpty());
-}
-
-void PagesAndPopupsTest::popupsWithoutAClickAreFew()
-{
-    const QString window = openAndWait(QStringLiteral("page"), QStringLiteral("popups"),
-                                       QStringLiteral("/popup-flood"), QStringLiteral("Popups"));
-    QVERIFY(!window.isEmpty());
-    QVERIFY(QTest::qWaitFor([this]() { return pageEvents("flooded") > 0; }, 10000));
-    QTest::qWait(1500);
-    const int opened = ProgramDriver::windows(giftCardPopup).size();
-    QVERIFY2(opened >= 1 && opened <= 5, qPrintable(QStringLiteral("%1 popups of 20").arg(opened)));
-    QVERIFY(m_driver->logText().contains(QLatin1String("[Tradory] popup refused")));
-
-    // A click on the page opens one more, however many its handler asks for.
-    const QRect placed = ProgramDriver::geometry(window);
-    for (int attempt = 0; attempt < 5 && ProgramDriver::windows(giftCardPopup).size() == opened; ++attempt) {
-        ProgramDriver::click(onPage(placed, 100, 50));
-        static_cast<void>(QTest::qWaitFor([&]() { return ProgramDriver::windows(giftCardPopup).size() > opened; }, 3000));
-    }
-    QTest::qWait(1000);
-    QCOMPARE(ProgramDriver::windows(giftCardPopup).size(), opened + 1);
-}
-
-void PagesAndPopupsTest::pageConsoleCannotFloodTheLog()
-{
-    const QString window = openAndWait(QStringLiteral("page"), QStringLiteral("console"),
-                                       QStringLiteral("/console-flood"), QStringLiteral("Console"));
-    QVERIFY(!window.isEmpty());
-    QVERIFY(QTest::qWaitFor([this]() { return pageEvents("flooded") > 0; }, 20000));
-    QTest::qWait(1000);
-    const QString log = m_driver->logText();
-    // What was written before the flood is still there.
-    QVERIFY(log.contains(QLatin1String("[Tradory] browser create start")));
-    const QStringList lines = log.split(QLatin1Char('\n'));
-    int consoleLines = 0;
-    for (const QString &line : lines) {
-        consoleLines += line.contains(QLatin1String("page console")) ? 1 : 0;
-        QVERIFY2(line.size() < 2000, qPrintable(line.left(200)));
-    }
-    QVERIFY2(consoleLines >= 1 && consoleLines <= 40, qPrintable(QString::number(consoleLines)));
 }
 
 QTEST_MAIN(PagesAndPopupsTest)

@@ -7,7 +7,6 @@
 #include "enginefixture.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
-#include "neterror.h"
 #include "simpleapp.h"
 #include "simplehandler.h"
 
@@ -84,10 +83,7 @@ private slots:
     void loadResultsReachTheHost();
     void abortedLoadsAreNeverErrors_data();
     void abortedLoadsAreNeverErrors();
-    void ignoredLoadErrors_data();
-    void ignoredLoadErrors();
     void withoutHostAnErrorPageIsShown();
-    void unknownSchemeGoesToLauncherNeverToTheSystem();
     void escapeLeavesFullscreenAndKeysReachThePage();
     void f12OpensDeveloperToolsOnlyWhenSwitchedOn();
     void contextMenuHasNoViewSource();
@@ -95,10 +91,9 @@ private slots:
     void externalDragsAreRefused();
     void popupsShareTheClientAndHaveIconAndTitle();
     void onlyTheRefreshMessageBecomesARefresh();
-    void bridgeMessagesCannotBeForged_data();
-    void bridgeMessagesCannotBeForged();
     void onlyTheWindowsOwnPageReachesTheLauncher();
     void popupsWithoutUserGestureAreLimited();
+    void pageConsoleCannotFloodOrForgeTheLog();
     void pageThatReloadsItselfIsStopped();
     void dialogsAnswerThePage_data();
     void dialogsAnswerThePage();
@@ -107,6 +102,8 @@ private slots:
 private:
     Browser openBrowser(const QUrl &url);
     bool waitForCall(const QString &operation, int count = 1, int timeoutMs = 15000);
+    // Popups that made it to a window on screen.
+    int shownPopups() const;
 
     EngineFixture m_engine;
     TestHttpServer &m_server = m_engine.server;
@@ -157,6 +154,14 @@ bool SimpleHandlerTest::waitForCall(const QString &operation, int count, int tim
     return EngineTest::waitFor([&]() { return m_recorder.count(operation) >= count; }, timeoutMs);
 }
 
+int SimpleHandlerTest::shownPopups() const
+{
+    int shown = 0;
+    for (const Browser &created : m_recorder.created)
+        shown += created.isPopup() && created.window() && created.window()->isVisible() ? 1 : 0;
+    return shown;
+}
+
 void SimpleHandlerTest::loadResultsReachTheHost_data()
 {
     QTest::addColumn<QString>("path");
@@ -197,15 +202,21 @@ void SimpleHandlerTest::loadResultsReachTheHost()
 void SimpleHandlerTest::abortedLoadsAreNeverErrors_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("download") << "download";
-    QTest::newRow("stop") << "stop";
-    QTest::newRow("refused scheme") << "scheme";
-    QTest::newRow("mail link") << "mail";
+    QTest::addColumn<bool>("toLauncher");
+    // how: download, stop, "script <address>" (by script, no gesture) or
+    // "click <address>" (a real click on a link to it).
+    QTest::newRow("download") << "download" << false;
+    QTest::newRow("stop") << "stop" << false;
+    QTest::newRow("refused scheme") << "script vellora://library/open" << true;
+    QTest::newRow("launcher link clicked") << "click vellora://library/open" << true;
+    QTest::newRow("mail link") << "script mailto:shop@example.com" << false;
+    QTest::newRow("mail link clicked") << "click mailto:shop@example.com" << false;
 }
 
 void SimpleHandlerTest::abortedLoadsAreNeverErrors()
 {
     QFETCH(QString, how);
+    QFETCH(bool, toLauncher);
     const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     m_recorder.calls.clear();
@@ -216,48 +227,30 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors()
         browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/slow")).toString());
         EngineTest::settle(300);
         browser.page()->stopLoading();
-    } else if (how == QLatin1String("mail")) {
-        EngineTest::evaluate(browser.page(), QStringLiteral("location.href = 'mailto:shop@example.com'; 1"));
+    } else if (how.startsWith(QLatin1String("click "))) {
+        EngineTest::evaluate(browser.page(), QStringLiteral("var a = document.createElement('a'); a.id = 'link';"
+                                                            " a.href = '%1'; a.textContent = 'link';"
+                                                            " document.body.appendChild(a); 1")
+                                                 .arg(how.mid(6)));
+        QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#link")));
     } else {
-        EngineTest::evaluate(browser.page(), QStringLiteral("location.href = 'vellora://library/open'; 1"));
+        EngineTest::evaluate(browser.page(), QStringLiteral("location.href = '%1'; 1").arg(how.mid(7)));
     }
     ENGINE_TRY_VERIFY(aborted.count() > 0);
     EngineTest::settle(500);
     QCOMPARE(m_recorder.count(QStringLiteral("error")), 0);
     QCOMPARE(m_recorder.count(QStringLiteral("end")), 0);
     QCOMPARE(browser.GetMainFrame().GetURL(), m_server.url(QStringLiteral("/fast")).toString());
-}
-
-void SimpleHandlerTest::ignoredLoadErrors_data()
-{
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("frameUrl");
-    QTest::addColumn<bool>("forwarded");
-    QTest::newRow("aborted") << NetError::Aborted << "http://x/" << false;
-    QTest::newRow("unknown scheme, vellora frame") << NetError::UnknownUrlScheme << "vellora://a" << false;
-    QTest::newRow("unknown scheme, vellora later") << NetError::UnknownUrlScheme << "http://x/?vellora" << true;
-    QTest::newRow("unknown scheme, Vellora") << NetError::UnknownUrlScheme << "Vellora://a" << true;
-    QTest::newRow("refused") << -102 << "vellora://a" << true;
-}
-
-void SimpleHandlerTest::ignoredLoadErrors()
-{
-    QFETCH(int, code);
-    QFETCH(QString, frameUrl);
-    QFETCH(bool, forwarded);
-    QCOMPARE(!SimpleHandler::isIgnoredLoadError(code, frameUrl), forwarded);
+    // The launcher's own links show the launcher; nothing goes to the system.
+    QCOMPARE(m_recorder.count(QStringLiteral("protocol")), toLauncher ? 1 : 0);
+    QCOMPARE(m_launcherMessages, toLauncher ? QStringList{QStringLiteral("-showMainwindow")} : QStringList());
 }
 
 void SimpleHandlerTest::withoutHostAnErrorPageIsShown()
 {
     m_client->SetWidgetHandler(nullptr);
-    QUrl gone;
-    {
-        // A port that was just free: nobody listens there any more.
-        TestHttpServer closed;
-        QVERIFY(closed.start());
-        gone = closed.url(QStringLiteral("/"));
-    }
+    const QUrl gone = TestHttpServer::closedAddress();
+    QVERIFY(gone.isValid());
 
     const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
     QSignalSpy ended(browser.page(), &BrowserPage::loadEnded);
@@ -271,18 +264,6 @@ void SimpleHandlerTest::withoutHostAnErrorPageIsShown()
                               QStringLiteral("Failed to load URL %1 with error net::ERR_CONNECTION_REFUSED (-102).")
                                   .arg(gone.toString()));
     QCOMPARE(m_recorder.calls.size(), 0);
-}
-
-void SimpleHandlerTest::unknownSchemeGoesToLauncherNeverToTheSystem()
-{
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/scheme-link")));
-    QVERIFY(waitForCall(QStringLiteral("end")));
-    QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#launcher")));
-    QVERIFY(waitForCall(QStringLiteral("protocol")));
-    ENGINE_TRY_COMPARE(m_launcherMessages, QStringList{QStringLiteral("-showMainwindow")});
-    EngineTest::settle(300);
-    QCOMPARE(m_recorder.count(QStringLiteral("error")), 0);
-    QCOMPARE(browser.GetMainFrame().GetURL(), m_server.url(QStringLiteral("/scheme-link")).toString());
 }
 
 void SimpleHandlerTest::escapeLeavesFullscreenAndKeysReachThePage()
@@ -442,26 +423,6 @@ void SimpleHandlerTest::onlyTheRefreshMessageBecomesARefresh()
     QCOMPARE(m_recorder.count(QStringLiteral("refresh")), 3);
 }
 
-void SimpleHandlerTest::bridgeMessagesCannotBeForged_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("refreshes");
-    QTest::newRow("named after the bridge") << "/forged-bridge" << 0;
-    // The frame's own call counts; what its parent caught of it does not.
-    QTest::newRow("caught in a prepared frame") << "/bridge-thief" << 1;
-}
-
-void SimpleHandlerTest::bridgeMessagesCannotBeForged()
-{
-    QFETCH(QString, path);
-    QFETCH(int, refreshes);
-    const Browser browser = openBrowser(m_server.url(path));
-    QVERIFY(waitForCall(QStringLiteral("end")));
-    ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("window.done")).toBool());
-    EngineTest::settle(500);
-    QCOMPARE(m_recorder.count(QStringLiteral("refresh")), refreshes);
-}
-
 void SimpleHandlerTest::onlyTheWindowsOwnPageReachesTheLauncher()
 {
     EngineTest::LogCapture log;
@@ -505,6 +466,7 @@ void SimpleHandlerTest::popupsWithoutUserGestureAreLimited()
     // The page's script gets a window object either way: count real windows.
     const int opened = m_recorder.count(QStringLiteral("created")) - 1;
     QVERIFY2(opened >= 1 && opened <= 5, qPrintable(QStringLiteral("%1 of 20 opened").arg(opened)));
+    QCOMPARE(shownPopups(), opened);
     // Refused and said so, in a few lines, not one a refusal.
     const int refusalLines = log.count(QStringLiteral("[Tradory] popup refused"));
     QVERIFY2(refusalLines >= 1 && refusalLines <= 10, qPrintable(log.lines().join(QLatin1Char('\n'))));
@@ -514,6 +476,32 @@ void SimpleHandlerTest::popupsWithoutUserGestureAreLimited()
     QVERIFY(waitForCall(QStringLiteral("created"), 2 + opened));
     EngineTest::settle(300);
     QCOMPARE(m_recorder.count(QStringLiteral("created")), 2 + opened);
+    QCOMPARE(shownPopups(), opened + 1);
+}
+
+void SimpleHandlerTest::pageConsoleCannotFloodOrForgeTheLog()
+{
+    // What reaches the log file from here on (one line per message, control
+    // characters escaped, under its cap) is the log's own test.
+    EngineTest::LogCapture log;
+    const Browser browser = openBrowser(m_server.url(QStringLiteral("/console-flood")));
+    QVERIFY(waitForCall(QStringLiteral("end")));
+    ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("window.done")).toBool());
+    // The summary of what was left out comes after the budget's refill.
+    EngineTest::settle(1000);
+    const QStringList consoleLines = log.lines().filter(QStringLiteral("[Tradory] page console"));
+    QVERIFY2(consoleLines.size() >= 1 && consoleLines.size() <= 40, qPrintable(QString::number(consoleLines.size())));
+    for (const QString &line : consoleLines) {
+        QVERIFY2(line.size() < 2000, qPrintable(line.left(200)));
+        QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')), qPrintable(line.left(200)));
+    }
+    // The forged line stays inside its own, quoted; the big one is there, cut.
+    const QStringList forged = consoleLines.filter(QStringLiteral("FORGED"));
+    QCOMPARE(forged.size(), 1);
+    QVERIFY2(forged.first().contains(QLatin1String("x\\r\\n2099-01-01T00:00:00.000 C [Tradory] FORGED")),
+             qPrintable(forged.first()));
+    QCOMPARE(consoleLines.filter(QStringLiteral("big:aaaa")).size(), 1);
+    QCOMPARE(consoleLines.filter(QStringLiteral("\"0xxxx")).size(), 1);
 }
 
 void SimpleHandlerTest::pageThatReloadsItselfIsStopped()

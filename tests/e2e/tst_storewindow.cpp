@@ -25,8 +25,6 @@ private slots:
     void otherPackageCascades();
     void closeLoginOnlyFromTheCloseButton();
     void fileEventsReachTheRightWindows();
-    void unknownSchemeGoesToLauncherAndClosesWindow();
-    void signInProviderPageIsReportedOnce();
 
 private:
     QString open(const QString &type, const QString &package, const QString &path, const QString &game)
@@ -55,8 +53,6 @@ void StoreWindowTest::initTestCase()
     m_build = TestEnvironment::buildDir();
     m_server.route("/store", "<html><head><title>Store page</title></head><body>store</body></html>");
     m_server.route("/other", "<html><head><title>Other page</title></head><body>other</body></html>");
-    m_server.route("/scheme", "<html><body style='margin:0'><a id='go' href='vellora://library/open' "
-                              "style='display:block;width:400px;height:300px;background:#ccc'>launcher</a></body></html>");
     m_server.route("/signin", "<html><head><title>Sign in</title></head><body>provider</body></html>");
     QVERIFY(m_driver->startListening());
 }
@@ -142,13 +138,6 @@ void StoreWindowTest::closeLoginOnlyFromTheCloseButton()
     clickCloseButton(found.first());
     QVERIFY(waitForMessages(1));
     QCOMPARE(messages(), QStringList{QStringLiteral("-closeLogin")});
-
-    QVERIFY(!open(QStringLiteral("fromCloudLogin"), QStringLiteral("account"), QStringLiteral("/signin"), QString()).isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Sign in Vellora X")).size(), 1, 20000);
-    m_driver->fireEvent(2);
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Sign in Vellora X")).size(), 0, 10000);
-    QTest::qWait(300);
-    QCOMPARE(messages().size(), 1);
 }
 
 void StoreWindowTest::fileEventsReachTheRightWindows()
@@ -164,7 +153,9 @@ void StoreWindowTest::fileEventsReachTheRightWindows()
     primary.start(m_build + QStringLiteral("/tradory"), {QStringLiteral("by-hand.json")});
     QVERIFY(primary.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Shop")).size(), 1, 20000);
-    QVERIFY(!open(QStringLiteral("login"), QStringLiteral("account"), QStringLiteral("/signin"), QString()).isEmpty());
+    // The launcher's own sign-in window; the close event sends it no
+    // "-closeLogin" (the last comparison), unlike its close button.
+    QVERIFY(!open(QStringLiteral("fromCloudLogin"), QStringLiteral("account"), QStringLiteral("/signin"), QString()).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Sign in Vellora X")).size(), 1, 20000);
 
     m_driver->fireEvent(2);
@@ -177,33 +168,6 @@ void StoreWindowTest::fileEventsReachTheRightWindows()
     QCOMPARE(primary.exitCode(), 0);
     // Leaving through the quit event closes no window: no "close" notice.
     QCOMPARE(messages(), QStringList{QStringLiteral(R"(-tradory={"event":"open","oem":"","package_name":"shop"})")});
-}
-
-void StoreWindowTest::unknownSchemeGoesToLauncherAndClosesWindow()
-{
-    QVERIFY(!open(QStringLiteral("page"), QStringLiteral("links"), QStringLiteral("/scheme"), QStringLiteral("Links")).isEmpty());
-    QVERIFY(waitForLog(QStringLiteral("load end")));
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Links")).size(), 1, 5000);
-    const QStringList found = windows(QStringLiteral("Links"));
-    QVERIFY(!found.isEmpty());
-    // The page may take input a little after its load ended on a busy machine.
-    for (int attempt = 0; attempt < 5 && messages().isEmpty(); ++attempt) {
-        click(found.first(), 3 + 100, 50 + 100);
-        waitForMessages(1, 2000);
-    }
-    QVERIFY(waitForMessages(1));
-    QCOMPARE(messages(), QStringList{QStringLiteral("-showMainwindow")});
-    QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Links")).size(), 0, 10000);
-}
-
-void StoreWindowTest::signInProviderPageIsReportedOnce()
-{
-    const QString provider = QStringLiteral("/signin?continue=https://accounts.google.com/o/oauth2/v2/auth");
-    QVERIFY(!open(QStringLiteral("fromCloudLogin"), QStringLiteral("cloud"), provider, QString()).isEmpty());
-    QVERIFY(waitForMessages(1));
-    QCOMPARE(messages(), QStringList{QStringLiteral("-loginPageShow")});
-    QTest::qWait(500);
-    QCOMPARE(messages().size(), 1);
 }
 
 QTEST_MAIN(StoreWindowTest)

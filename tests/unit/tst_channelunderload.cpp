@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -167,8 +168,25 @@ private:
 
 } // namespace
 
+namespace {
+
+QStringList logged;
+QtMessageHandler passOn = nullptr;
+
+void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    logged << message;
+    if (passOn)
+        passOn(type, context, message);
+}
+
+} // namespace
+
 void ChannelUnderLoadTest::crowdBeyondTheLimitPushesOutTheOldest()
 {
+    logged.clear();
+    passOn = qInstallMessageHandler(keep);
+    const auto restoreHandler = qScopeGuard([]() { qInstallMessageHandler(passOn); });
     VServer server;
     QVERIFY(server.startServer(QStringLiteral("crowd")));
     const int limit = server.connectionLimit();
@@ -188,6 +206,9 @@ void ChannelUnderLoadTest::crowdBeyondTheLimitPushesOutTheOldest()
     // The first comers went, the last ones are still held.
     QVERIFY(closedByServer(crowd.first()));
     QVERIFY(!closedByServer(crowd.last()));
+    // Said so in the log, in a line rather than one a dropped peer.
+    const int notes = logged.filter(QStringLiteral("connections at once")).size();
+    QVERIFY2(notes >= 1 && notes < limit, qPrintable(QString::number(notes)));
 
     // The launcher's request still gets in, and is heard in full.
     const int launcher = newSocket();

@@ -1,6 +1,7 @@
 // The budget that bounds what pages can make the program do, the log lines a
 // page causes, the watches on renderers that hang or grow, and the small
-// rules pages meet: zoom steps, what a failure is called.
+// rules pages meet: zoom steps, what a failure is called, which failures
+// the window never hears of.
 #include "neterror.h"
 #include "latestrequest.h"
 #include "pagehangwatch.h"
@@ -8,6 +9,7 @@
 #include "pagezoom.h"
 #include "ratebudget.h"
 #include "renderermemory.h"
+#include "simplehandler.h"
 
 #include <QKeyEvent>
 
@@ -20,11 +22,9 @@ class PageLimitsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void burstThenOneEachInterval();
-    void idleTimeFillsNoMoreThanTheBurst();
-    void timeShortOfAWholeTokenCounts();
+    void budgetGrantsByTime_data();
+    void budgetGrantsByTime();
     void refusalsAreCountedUntilTheNextGrant();
-    void clockGoingBackDoesNotStopTheRefill();
     void longTextsAreShortenedAndSaySo();
     void pageLogBoundsLinesAndCountsTheRest();
     void pageLogKeepsToItsCategory();
@@ -32,6 +32,8 @@ private slots:
     void zoomKeysStepLikeABrowser();
     void failuresSayWhatWentWrong_data();
     void failuresSayWhatWentWrong();
+    void ignoredLoadErrors_data();
+    void ignoredLoadErrors();
     void silentPageIsUnresponsiveUntilItAnswers();
     void pageWaitingForItsUserIsNotUnresponsive();
     void rendererOverItsMemoryIsEnded();
@@ -52,57 +54,49 @@ Q_LOGGING_CATEGORY(quietPages, "test.pages", QtWarningMsg)
 
 } // namespace
 
-void PageLimitsTest::burstThenOneEachInterval()
-{
-    RateBudget budget(3, 100);
-    QVERIFY(budget.takeAt(0));
-    QVERIFY(budget.takeAt(0));
-    QVERIFY(budget.takeAt(1));
-    QVERIFY(!budget.takeAt(50));
-    QVERIFY(budget.takeAt(100));
-    QVERIFY(!budget.takeAt(150));
-    QVERIFY(budget.takeAt(200));
-    QVERIFY(!budget.takeAt(200));
-}
+// A take at a time (ms) and whether it is granted.
+struct Take {
+    qint64 at;
+    bool granted;
+};
+using Takes = QList<Take>;
+Q_DECLARE_METATYPE(Takes)
 
-void PageLimitsTest::idleTimeFillsNoMoreThanTheBurst()
+void PageLimitsTest::budgetGrantsByTime_data()
 {
-    RateBudget budget(2, 100);
-    QVERIFY(budget.takeAt(0));
-    QVERIFY(budget.takeAt(0));
-    int granted = 0;
-    for (int i = 0; i < 10; ++i)
-        granted += budget.takeAt(100000) ? 1 : 0;
-    QCOMPARE(granted, 2);
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<Takes>("takes");
+    QTest::newRow("burst, then one each interval")
+        << 3 << 100 << Takes{{0, true}, {0, true}, {1, true}, {50, false}, {100, true}, {150, false}, {200, true}, {200, false}};
     // And the interval starts again from the time the bucket was full.
-    QVERIFY(!budget.takeAt(100050));
-    QVERIFY(budget.takeAt(100100));
-
-    // A bucket that has been full since it was made holds no time either:
-    // a page whose first dialogs come just short of an interval after it
+    QTest::newRow("idle time fills no more than the burst")
+        << 2 << 100
+        << Takes{{0, true}, {0, true}, {100000, true}, {100000, true}, {100000, false}, {100000, false}, {100000, false},
+                 {100000, false}, {100000, false}, {100000, false}, {100000, false}, {100000, false}, {100050, false},
+                 {100100, true}};
+    // A page whose first dialogs come just short of an interval after it
     // loaded gets the burst, not the burst and one more.
-    RateBudget late(2, 100);
-    QVERIFY(late.takeAt(95));
-    QVERIFY(late.takeAt(95));
-    QVERIFY(!late.takeAt(100));
-    QVERIFY(late.takeAt(195));
+    QTest::newRow("a bucket full since it was made holds no time")
+        << 2 << 100 << Takes{{95, true}, {95, true}, {100, false}, {195, true}};
+    // One token at 160, 60 ms towards the next.
+    QTest::newRow("time short of a whole token counts")
+        << 2 << 100 << Takes{{0, true}, {0, true}, {60, false}, {160, true}, {190, false}, {200, true}};
+    QTest::newRow("a full bucket keeps no time in hand")
+        << 1 << 100 << Takes{{0, true}, {160, true}, {200, false}, {260, true}};
+    QTest::newRow("clock going back does not stop the refill")
+        << 1 << 100 << Takes{{5000, true}, {1000, false}, {1100, true}};
 }
 
-void PageLimitsTest::timeShortOfAWholeTokenCounts()
+void PageLimitsTest::budgetGrantsByTime()
 {
-    RateBudget budget(2, 100);
-    QVERIFY(budget.takeAt(0));
-    QVERIFY(budget.takeAt(0));
-    QVERIFY(!budget.takeAt(60));
-    QVERIFY(budget.takeAt(160));  // one token, 60 ms towards the next
-    QVERIFY(!budget.takeAt(190));
-    QVERIFY(budget.takeAt(200));
-    // A full bucket keeps no time in hand.
-    RateBudget single(1, 100);
-    QVERIFY(single.takeAt(0));
-    QVERIFY(single.takeAt(160));
-    QVERIFY(!single.takeAt(200));
-    QVERIFY(single.takeAt(260));
+    QFETCH(int, burst);
+    QFETCH(int, intervalMs);
+    QFETCH(Takes, takes);
+    RateBudget budget(burst, intervalMs);
+    for (int i = 0; i < takes.size(); ++i)
+        QVERIFY2(budget.takeAt(takes.at(i).at) == takes.at(i).granted,
+                 qPrintable(QStringLiteral("take %1 at %2 ms").arg(i).arg(takes.at(i).at)));
 }
 
 void PageLimitsTest::refusalsAreCountedUntilTheNextGrant()
@@ -115,14 +109,6 @@ void PageLimitsTest::refusalsAreCountedUntilTheNextGrant()
     QCOMPARE(budget.refusedSinceGranted(), 7);
     QVERIFY(budget.takeAt(100));
     QCOMPARE(budget.refusedSinceGranted(), 0);
-}
-
-void PageLimitsTest::clockGoingBackDoesNotStopTheRefill()
-{
-    RateBudget budget(1, 100);
-    QVERIFY(budget.takeAt(5000));
-    QVERIFY(!budget.takeAt(1000));
-    QVERIFY(budget.takeAt(1100));
 }
 
 void PageLimitsTest::longTextsAreShortenedAndSaySo()
@@ -224,6 +210,26 @@ void PageLimitsTest::failuresSayWhatWentWrong()
     QFETCH(QString, name);
     QFETCH(int, kind);
     QCOMPARE(int(NetError::kindOf(NetError::codeForName(name))), kind);
+}
+
+void PageLimitsTest::ignoredLoadErrors_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("frameUrl");
+    QTest::addColumn<bool>("forwarded");
+    QTest::newRow("aborted") << NetError::Aborted << "http://x/" << false;
+    QTest::newRow("unknown scheme, vellora frame") << NetError::UnknownUrlScheme << "vellora://a" << false;
+    QTest::newRow("unknown scheme, vellora later") << NetError::UnknownUrlScheme << "http://x/?vellora" << true;
+    QTest::newRow("unknown scheme, Vellora") << NetError::UnknownUrlScheme << "Vellora://a" << true;
+    QTest::newRow("refused") << -102 << "vellora://a" << true;
+}
+
+void PageLimitsTest::ignoredLoadErrors()
+{
+    QFETCH(int, code);
+    QFETCH(QString, frameUrl);
+    QFETCH(bool, forwarded);
+    QCOMPARE(!SimpleHandler::isIgnoredLoadError(code, frameUrl), forwarded);
 }
 
 void PageLimitsTest::silentPageIsUnresponsiveUntilItAnswers()
