@@ -65,6 +65,8 @@ public:
     // Its name for the program's top-level window titled title, once it
     // shows one; empty before. One that names no windows answers title.
     virtual QString window(const QString &title) { return title; }
+    // Between tests: the windows named so far are gone.
+    virtual void forgetWindows() {}
     // Where it has the window; null when it does not say.
     virtual QRect frame(const QString &) { return QRect(); }
     virtual bool isMaximised(const QString &) { return false; }

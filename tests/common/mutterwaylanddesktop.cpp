@@ -61,6 +61,7 @@ bool MutterWaylandDesktop::start()
     m_log.clear();
     m_partial.clear();
     m_titled.clear();
+    m_gone.clear();
     const int timeoutMs = 20000;
     const QRect monitor = screen();
     m_socket = QStringLiteral("tradory-mutter-%1").arg(QCoreApplication::applicationPid());
@@ -208,12 +209,18 @@ QString MutterWaylandDesktop::window(const QString &title)
         return m_titled.value(title);
     // Popups such as tooltips are windows to mutter too.
     for (const QString &window : windows()) {
-        if (!m_titled.values().contains(window) && frame(window).width() >= 696) {
+        if (!m_titled.values().contains(window) && !m_gone.contains(window) && frame(window).width() >= 696) {
             m_titled.insert(title, window);
             return window;
         }
     }
     return QString();
+}
+
+void MutterWaylandDesktop::forgetWindows()
+{
+    m_titled.clear();
+    m_gone = windows();
 }
 
 QStringList MutterWaylandDesktop::windows()

@@ -13,7 +13,7 @@
 // each maximise and unmaximise it carries out. Windows are named as mutter
 // names them in that log (W0, W1, ...), in the order it shows them; the log
 // has no titles, so a title goes to the next new window of a store window's
-// size.
+// size, and a window once forgotten is never named again.
 class MutterWaylandDesktop : public Desktop
 {
     Q_OBJECT
@@ -32,6 +32,7 @@ public:
 
     QRect screen() override { return QRect(QPoint(0, 0), QSize(1280, 1024)); }
     QString window(const QString &title) override;
+    void forgetWindows() override;
     // The geometry mutter settled on last, and the one it started that
     // change from; null when it has none yet.
     QRect frame(const QString &window) override { return lastChange(window).second; }
@@ -74,4 +75,5 @@ private:
     // every frame it draws.
     QStringList m_log;
     QHash<QString, QString> m_titled;
+    QStringList m_gone;
 };
