@@ -180,25 +180,10 @@ bool X11Desktop::isMaximised(const QString &window)
         && state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
-bool X11Desktop::moveTo(const QPoint &to)
+bool X11Desktop::xdotool(const QStringList &arguments)
 {
     int exitCode = -1;
-    ProgramDriver::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())},
-                       &exitCode);
-    return exitCode == 0;
-}
-
-bool X11Desktop::press()
-{
-    int exitCode = -1;
-    ProgramDriver::run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")}, &exitCode);
-    return exitCode == 0;
-}
-
-bool X11Desktop::release()
-{
-    int exitCode = -1;
-    ProgramDriver::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &exitCode);
+    ProgramDriver::run(QStringLiteral("xdotool"), arguments, &exitCode);
     return exitCode == 0;
 }
 

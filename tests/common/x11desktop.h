@@ -27,9 +27,12 @@ public:
     QRect frame(const QString &window) override;
     bool isMaximised(const QString &window) override;
 
-    bool moveTo(const QPoint &to) override;
-    bool press() override;
-    bool release() override;
+    bool moveTo(const QPoint &to) override
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+    }
+    bool press() override { return xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}); }
+    bool release() override { return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); }
     bool click(const QPoint &at) override;
     bool doubleClick(const QPoint &at) override;
     bool drag(const QPoint &from, const QPoint &to) override;
@@ -46,6 +49,7 @@ private:
     // The name on the root window's current check window; empty when none.
     QString runningName() const;
     QString xprop(const QStringList &arguments) const;
+    static bool xdotool(const QStringList &arguments);
 
     const QString m_manager;
     QProcess m_server;
