@@ -121,7 +121,8 @@ private:
     QString startOtherProgram();
     QImage screenshot(const QString &what) const;
     void saveShot(const QImage &shot, const QString &what) const;
-    // The title buttons with the pointer away from them.
+    // Where the pointer rests away from the title buttons.
+    QPoint away() const { return m_screen.bottomRight() - QPoint(5, 5); }
     QImage titleButtonsShot(const QRect &frame, const QString &what) const;
     // The share of area (all of the screen when null) in the page's colour,
     // once it is over enough or after a few seconds; a busy machine draws a
@@ -323,7 +324,6 @@ void DesktopsTest::saveShot(const QImage &shot, const QString &what) const
 
 QImage DesktopsTest::titleButtonsShot(const QRect &frame, const QString &what) const
 {
-    m_desktop->moveTo(m_screen.bottomRight() - QPoint(5, 5));
     return screenshot(what).copy(titleButtons(frame));
 }
 
@@ -442,8 +442,10 @@ void DesktopsTest::movedResizedAndMaximised()
     if (!m_desktop->has(Desktop::HonoursMaximise)) {
         // The window stays as it was, and so do its buttons once the pointer
         // is gone.
+        QVERIFY(m_desktop->moveTo(away()));
         const QImage idle = titleButtonsShot(normal, QStringLiteral("buttons-idle"));
         QVERIFY(m_desktop->click(maximizeButton(normal)));
+        QVERIFY(m_desktop->moveTo(away()));
         QCOMPARE(describe(settled(window)), describe(normal));
         QVERIFY2(titleButtonsShot(normal, QStringLiteral("buttons-after-maximise")) == idle,
                  "the title buttons changed after a click on maximise, see shots/");
@@ -552,8 +554,10 @@ void DesktopsTest::minimisedRaisedCascadedAndClosed()
     } else {
         // No minimised windows here: the window stays as it was, and so do
         // its buttons once the pointer is gone.
+        QVERIFY(m_desktop->moveTo(away()));
         const QImage idle = titleButtonsShot(normal, QStringLiteral("buttons-idle"));
         QVERIFY(m_desktop->click(minimizeButton(normal)));
+        QVERIFY(m_desktop->moveTo(away()));
         QCOMPARE(describe(settled(first)), describe(normal));
         QVERIFY2(titleButtonsShot(normal, QStringLiteral("buttons-after-minimise")) == idle,
                  "the title buttons changed after a click on minimise, see shots/");
