@@ -58,8 +58,9 @@ bool X11Desktop::start()
 
 bool X11Desktop::startServer()
 {
-    // The server takes the first free display and says which: no race with
-    // servers that start beside it.
+    // The server takes the first free display from :0 up and says which: no
+    // race with servers that start beside it, and none with xvfb-run -a,
+    // which counts from :99.
     m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
                                             QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
