@@ -1,4 +1,4 @@
-#include "mutterwayland.h"
+#include "mutterwaylanddesktop.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,25 +21,25 @@ QString inputScript()
 
 } // namespace
 
-MutterWayland::MutterWayland(QObject *parent)
-    : QObject(parent)
+MutterWaylandDesktop::MutterWaylandDesktop(QObject *parent)
+    : Desktop(QStringLiteral("mutter-wayland"), PointerInput | WindowFrames | HonoursMaximise | LogsWindowChanges, parent)
 {
-    connect(&m_compositor, &QProcess::readyReadStandardError, this, &MutterWayland::readLog);
+    connect(&m_compositor, &QProcess::readyReadStandardError, this, &MutterWaylandDesktop::readLog);
 }
 
-MutterWayland::~MutterWayland()
+MutterWaylandDesktop::~MutterWaylandDesktop()
 {
     stop();
 }
 
-QString MutterWayland::missing()
+QString MutterWaylandDesktop::missing() const
 {
     for (const char *program : {"mutter", "dbus-run-session"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
             return QString::fromLatin1(program);
     }
-    if (!QFileInfo::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqwayland-generic.so")))
-        return QStringLiteral("qtwayland5");
+    if (!missingWaylandPlatform().isEmpty())
+        return missingWaylandPlatform();
     QProcess probe;
     probe.start(QString::fromLatin1(systemPython),
                 {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio")});
@@ -50,11 +50,21 @@ QString MutterWayland::missing()
     return QString();
 }
 
-bool MutterWayland::start(const QString &socket, const QSize &monitor, int timeoutMs)
+QList<QPair<QByteArray, QByteArray>> MutterWaylandDesktop::environment() const
+{
+    return {{"WAYLAND_DISPLAY", m_socket.toUtf8()}, {"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", QByteArray()}};
+}
+
+bool MutterWaylandDesktop::start()
 {
     stop();
     m_log.clear();
     m_partial.clear();
+    m_titled.clear();
+    m_gone.clear();
+    const int timeoutMs = 20000;
+    const QRect monitor = screen();
+    m_socket = QStringLiteral("tradory-mutter-%1").arg(QCoreApplication::applicationPid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MUTTER_VERBOSE"), QStringLiteral("1"));
     environment.remove(QStringLiteral("DISPLAY"));
@@ -65,7 +75,7 @@ bool MutterWayland::start(const QString &socket, const QSize &monitor, int timeo
     // log goes to the error output.
     const QString script = QStringLiteral("echo $$; echo \"$DBUS_SESSION_BUS_ADDRESS\"; "
                                           "exec mutter --wayland --headless --no-x11 --virtual-monitor %1x%2 --wayland-display=%3")
-                               .arg(monitor.width()).arg(monitor.height()).arg(socket);
+                               .arg(monitor.width()).arg(monitor.height()).arg(m_socket);
     m_compositor.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
     if (!m_compositor.waitForStarted())
         return false;
@@ -84,7 +94,7 @@ bool MutterWayland::start(const QString &socket, const QSize &monitor, int timeo
     m_busAddress = said.value(1);
     if (m_mutterPid <= 0 || m_busAddress.isEmpty())
         return false;
-    const QString socketPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + socket;
+    const QString socketPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + m_socket;
     if (!QTest::qWaitFor([&]() { return QFileInfo::exists(socketPath); }, int(qMax<qint64>(0, timeoutMs - timer.elapsed()))))
         return false;
 
@@ -102,7 +112,7 @@ bool MutterWayland::start(const QString &socket, const QSize &monitor, int timeo
     return m_input.readLine().trimmed() == "ready";
 }
 
-bool MutterWayland::stop()
+bool MutterWaylandDesktop::stop()
 {
     if (m_input.state() != QProcess::NotRunning) {
         m_input.closeWriteChannel();
@@ -132,7 +142,7 @@ bool MutterWayland::stop()
     return clean;
 }
 
-bool MutterWayland::command(const QString &line)
+bool MutterWaylandDesktop::command(const QString &line)
 {
     if (m_input.state() != QProcess::Running)
         return false;
@@ -145,22 +155,22 @@ bool MutterWayland::command(const QString &line)
     return answer == "ok";
 }
 
-bool MutterWayland::moveTo(const QPoint &to)
+bool MutterWaylandDesktop::moveTo(const QPoint &to)
 {
     return command(QStringLiteral("to %1 %2").arg(to.x()).arg(to.y()));
 }
 
-bool MutterWayland::click(const QPoint &at)
+bool MutterWaylandDesktop::click(const QPoint &at)
 {
     return moveTo(at) && command(QStringLiteral("sleep 150")) && command(QStringLiteral("click"));
 }
 
-bool MutterWayland::doubleClick(const QPoint &at)
+bool MutterWaylandDesktop::doubleClick(const QPoint &at)
 {
     return moveTo(at) && command(QStringLiteral("sleep 150")) && command(QStringLiteral("double"));
 }
 
-bool MutterWayland::drag(const QPoint &from, const QPoint &to)
+bool MutterWaylandDesktop::drag(const QPoint &from, const QPoint &to)
 {
     if (!moveTo(from) || !command(QStringLiteral("sleep 150")) || !command(QStringLiteral("press"))
         || !command(QStringLiteral("sleep 200")))
@@ -177,7 +187,7 @@ bool MutterWayland::drag(const QPoint &from, const QPoint &to)
     return command(QStringLiteral("sleep 300")) && command(QStringLiteral("release"));
 }
 
-void MutterWayland::readLog()
+void MutterWaylandDesktop::readLog()
 {
     m_partial += m_compositor.readAllStandardError();
     const int end = m_partial.lastIndexOf('\n');
@@ -193,7 +203,27 @@ void MutterWayland::readLog()
     }
 }
 
-QStringList MutterWayland::windows()
+QString MutterWaylandDesktop::window(const QString &title)
+{
+    if (m_titled.contains(title))
+        return m_titled.value(title);
+    // Popups such as tooltips are windows to mutter too.
+    for (const QString &window : windows()) {
+        if (!m_titled.values().contains(window) && !m_gone.contains(window) && frame(window).width() >= 696) {
+            m_titled.insert(title, window);
+            return window;
+        }
+    }
+    return QString();
+}
+
+void MutterWaylandDesktop::forgetWindows()
+{
+    m_titled.clear();
+    m_gone = windows();
+}
+
+QStringList MutterWaylandDesktop::windows()
 {
     readLog();
     static const QRegularExpression shown(QStringLiteral("Showing window (W\\d+),.* placed: 1"));
@@ -206,13 +236,13 @@ QStringList MutterWayland::windows()
     return found;
 }
 
-int MutterWayland::count(const QString &lineEnd)
+int MutterWaylandDesktop::count(const QString &lineEnd)
 {
     readLog();
     return int(std::count_if(m_log.cbegin(), m_log.cend(), [&](const QString &line) { return line.endsWith(lineEnd); }));
 }
 
-QPair<QRect, QRect> MutterWayland::lastChange(const QString &window)
+QPair<QRect, QRect> MutterWaylandDesktop::lastChange(const QString &window)
 {
     readLog();
     // "Constraining W0 in move from 241,128 796x637 to 261,142 796x637" opens
@@ -240,7 +270,7 @@ QPair<QRect, QRect> MutterWayland::lastChange(const QString &window)
     return last;
 }
 
-QString MutterWayland::logTail(int lines)
+QString MutterWaylandDesktop::logTail(int lines)
 {
     readLog();
     return m_log.mid(qMax(0, m_log.size() - lines)).join(QLatin1Char('\n'));

@@ -1,6 +1,7 @@
-#include "wlrootscompositor.h"
+#include "swaydesktop.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -47,21 +48,40 @@ void collectViews(const QJsonObject &node, QList<QJsonObject> &views)
 
 } // namespace
 
-WlrootsCompositor::~WlrootsCompositor()
+SwayDesktop::SwayDesktop(QObject *parent)
+    : Desktop(QStringLiteral("sway"), PointerInput | WindowFrames | Screenshots, parent)
+{
+}
+
+SwayDesktop::~SwayDesktop()
 {
     stop();
 }
 
-bool WlrootsCompositor::isInstalled(Kind kind)
+QString SwayDesktop::missing() const
 {
-    const QString program = kind == Sway ? QStringLiteral("sway") : QStringLiteral("cage");
-    if (QStandardPaths::findExecutable(program).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("grim")).isEmpty())
-        return false;
-    // cage 0.1 cannot start without Xwayland.
-    return kind == Sway || !QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty();
+    for (const char *program : {"sway", "swaymsg", "grim"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            return QString::fromLatin1(program);
+    }
+    if (!QFileInfo::exists(VirtualPointer::toolPath()))
+        return QStringLiteral("the test tree's virtualpointer (wayland-client)");
+    return missingWaylandPlatform();
 }
 
-bool WlrootsCompositor::start(Kind kind, int timeoutMs)
+QList<QPair<QByteArray, QByteArray>> SwayDesktop::environment() const
+{
+    return {{"WAYLAND_DISPLAY", QFile::encodeName(m_socket)}, {"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", QByteArray()}};
+}
+
+bool SwayDesktop::start()
+{
+    if (!startCompositor())
+        return false;
+    return m_pointer.start(m_socket, screen().size());
+}
+
+bool SwayDesktop::startCompositor()
 {
     stop();
     if (!m_runtime.isValid())
@@ -69,11 +89,10 @@ bool WlrootsCompositor::start(Kind kind, int timeoutMs)
     const QByteArray runtime = QFile::encodeName(m_runtime.path());
     const QByteArray config = runtime + "/sway.conf";
     const QByteArray log = runtime + "/compositor.log";
-    if (kind == Sway) {
-        QFile file(QFile::decodeName(config));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(swayConfig) < 0)
-            return false;
-    }
+    QFile file(QFile::decodeName(config));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(swayConfig) < 0)
+        return false;
+    file.close();
     const bool root = ::geteuid() == 0;
     if (root) {
         // The folder stays closed to others, as a runtime folder must be.
@@ -81,15 +100,13 @@ bool WlrootsCompositor::start(Kind kind, int timeoutMs)
             if (::chown(path.constData(), nobody, nobody) != 0 && path == runtime)
                 return false;
     }
-    const QByteArray program = QFile::encodeName(
-        QStandardPaths::findExecutable(kind == Sway ? QStringLiteral("sway") : QStringLiteral("cage")));
-    const QByteArray sleeper = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sleep")));
+    const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("sway")));
 
     const pid_t pid = ::fork();
     if (pid < 0)
         return false;
     if (pid == 0) {
-        // A group of its own: cage's idle client goes with it.
+        // A group of its own, ended as one.
         ::setsid();
         const int out = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
@@ -112,27 +129,20 @@ bool WlrootsCompositor::start(Kind kind, int timeoutMs)
                                const_cast<char *>("WLR_LIBINPUT_NO_DEVICES=1"),
                                const_cast<char *>("WLR_HEADLESS_OUTPUTS=1"),
                                nullptr};
-        if (kind == Sway) {
-            char *arguments[] = {const_cast<char *>(program.constData()), const_cast<char *>("-c"),
-                                 const_cast<char *>(config.constData()), nullptr};
-            ::execve(program.constData(), arguments, environment);
-        } else {
-            // cage runs one program and ends with it: one that waits.
-            char *arguments[] = {const_cast<char *>(program.constData()), const_cast<char *>("--"),
-                                 const_cast<char *>(sleeper.constData()), const_cast<char *>("infinity"), nullptr};
-            ::execve(program.constData(), arguments, environment);
-        }
+        char *arguments[] = {const_cast<char *>(program.constData()), const_cast<char *>("-c"),
+                             const_cast<char *>(config.constData()), nullptr};
+        ::execve(program.constData(), arguments, environment);
         ::_exit(127);
     }
     m_pid = pid;
-    if (!waitForSockets(kind, timeoutMs)) {
+    if (!waitForSockets(15000)) {
         stop();
         return false;
     }
     return true;
 }
 
-bool WlrootsCompositor::waitForSockets(Kind kind, int timeoutMs)
+bool SwayDesktop::waitForSockets(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -142,9 +152,9 @@ bool WlrootsCompositor::waitForSockets(Kind kind, int timeoutMs)
             return false;
         const QStringList sockets = folder.entryList({QStringLiteral("wayland-*")}, QDir::System);
         const QStringList ipc = folder.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
-        if (!sockets.isEmpty() && (kind == Cage || !ipc.isEmpty())) {
+        if (!sockets.isEmpty() && !ipc.isEmpty()) {
             m_socket = folder.filePath(sockets.first());
-            m_ipcSocket = ipc.isEmpty() ? QString() : folder.filePath(ipc.first());
+            m_ipcSocket = folder.filePath(ipc.first());
             return true;
         }
         QThread::msleep(50);
@@ -152,10 +162,11 @@ bool WlrootsCompositor::waitForSockets(Kind kind, int timeoutMs)
     return false;
 }
 
-void WlrootsCompositor::stop()
+bool SwayDesktop::stop()
 {
+    m_pointer.stop();
     if (m_pid <= 0)
-        return;
+        return true;
     const pid_t group = m_pid;
     ::kill(-group, SIGTERM);
     bool ended = false;
@@ -164,35 +175,36 @@ void WlrootsCompositor::stop()
         if (!ended)
             QThread::msleep(50);
     }
-    // Also whatever of the group outlived the compositor (cage's client).
+    // Also whatever of the group outlived the compositor.
     ::kill(-group, SIGKILL);
     if (!ended)
         ::waitpid(group, nullptr, 0);
     m_pid = -1;
     m_socket.clear();
     m_ipcSocket.clear();
+    return ended;
 }
 
-bool WlrootsCompositor::isRunning() const
+bool SwayDesktop::isRunning()
 {
     if (m_pid <= 0)
         return false;
     int status = 0;
     const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
     if (done == m_pid) {
-        const_cast<WlrootsCompositor *>(this)->m_pid = -1;
+        m_pid = -1;
         return false;
     }
     return true;
 }
 
-QString WlrootsCompositor::logText() const
+QString SwayDesktop::logTail()
 {
     QFile file(m_runtime.path() + QStringLiteral("/compositor.log"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().right(4000)) : QString();
 }
 
-QByteArray WlrootsCompositor::swaymsg(const QStringList &arguments) const
+QByteArray SwayDesktop::swaymsg(const QStringList &arguments) const
 {
     if (m_ipcSocket.isEmpty())
         return QByteArray();
@@ -206,34 +218,33 @@ QByteArray WlrootsCompositor::swaymsg(const QStringList &arguments) const
     return process.readAllStandardOutput();
 }
 
-QStringList WlrootsCompositor::windowTitles() const
+QHash<QString, QRect> SwayDesktop::windowFrames() const
 {
     QList<QJsonObject> views;
     collectViews(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(), views);
-    QStringList titles;
+    QHash<QString, QRect> frames;
     for (const QJsonObject &view : qAsConst(views))
-        titles << view.value(QLatin1String("name")).toString();
-    return titles;
+        frames.insert(view.value(QLatin1String("name")).toString(), rectOf(view));
+    return frames;
 }
 
-QRect WlrootsCompositor::windowFrame(const QString &title) const
+QString SwayDesktop::window(const QString &title)
 {
-    QList<QJsonObject> views;
-    collectViews(QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")})).object(), views);
-    for (const QJsonObject &view : qAsConst(views)) {
-        if (view.value(QLatin1String("name")).toString() == title)
-            return rectOf(view);
-    }
-    return QRect();
+    return windowFrames().contains(title) ? title : QString();
 }
 
-QRect WlrootsCompositor::outputRect() const
+QRect SwayDesktop::frame(const QString &window)
+{
+    return windowFrames().value(window);
+}
+
+QRect SwayDesktop::screen()
 {
     const QJsonArray outputs = QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_outputs")})).array();
     return outputs.isEmpty() ? QRect() : rectOf(outputs.first().toObject());
 }
 
-QImage WlrootsCompositor::screenshot() const
+QImage SwayDesktop::screenshot()
 {
     QProcess grim;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

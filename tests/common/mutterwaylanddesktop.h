@@ -1,0 +1,79 @@
+#pragma once
+
+#include "desktop.h"
+
+#include <QHash>
+#include <QProcess>
+
+// mutter as a headless Wayland compositor (a 1280x1024 virtual monitor, no
+// X) on a session bus of its own (dbus-run-session), with real pointer input
+// through its remote-desktop interface. mutter offers no window list or
+// screenshot without a shell, so what it says about windows comes from its
+// own verbose log: the geometry it settles on for each move or resize, and
+// each maximise and unmaximise it carries out. Windows are named as mutter
+// names them in that log (W0, W1, ...), in the order it shows them; the log
+// has no titles, so a title goes to the next new window of a store window's
+// size, and a window once forgotten is never named again.
+class MutterWaylandDesktop : public Desktop
+{
+    Q_OBJECT
+public:
+    explicit MutterWaylandDesktop(QObject *parent = nullptr);
+    ~MutterWaylandDesktop() override;
+
+    QString missing() const override;
+    // Starts mutter, its Wayland socket in XDG_RUNTIME_DIR, and the input
+    // client on its bus.
+    bool start() override;
+    // Ends the input client, mutter and its bus.
+    bool stop() override;
+    qint64 processId() const override { return m_mutterPid; }
+    QString logTail() override { return logTail(40); }
+
+    QRect screen() override { return QRect(QPoint(0, 0), QSize(1280, 1024)); }
+    QString window(const QString &title) override;
+    void forgetWindows() override;
+    // The geometry mutter settled on last, and the one it started that
+    // change from; null when it has none yet.
+    QRect frame(const QString &window) override { return lastChange(window).second; }
+    QRect frameBefore(const QString &window) override { return lastChange(window).first; }
+    bool isMaximised(const QString &window) override { return maximisedCount(window) > restoredCount(window); }
+    int maximisedCount(const QString &window) override { return count(QStringLiteral("WINDOW_OPS: Maximizing ") + window); }
+    int restoredCount(const QString &window) override { return count(QStringLiteral("WINDOW_OPS: Unmaximizing ") + window); }
+    // mutter's word comes before the program has drawn the window at its
+    // new size.
+    int drawDelayMs() const override { return 700; }
+
+    // The pointer is pinned to the top-left corner first, then moved by
+    // relative motion, which mutter applies unaccelerated.
+    bool moveTo(const QPoint &to) override;
+    bool press() override { return command(QStringLiteral("press")); }
+    bool release() override { return command(QStringLiteral("release")); }
+    bool click(const QPoint &at) override;
+    bool doubleClick(const QPoint &at) override;
+    bool drag(const QPoint &from, const QPoint &to) override;
+
+protected:
+    QList<QPair<QByteArray, QByteArray>> environment() const override;
+
+private:
+    QString logTail(int lines);
+    // Windows mutter has shown and placed, oldest first.
+    QStringList windows();
+    bool command(const QString &line);
+    void readLog();
+    int count(const QString &lineEnd);
+    QPair<QRect, QRect> lastChange(const QString &window);
+
+    QProcess m_compositor;
+    QProcess m_input;
+    QString m_socket;
+    qint64 m_mutterPid = 0;
+    QString m_busAddress;
+    QByteArray m_partial;
+    // Only the topics this class reads are kept: a verbose mutter logs
+    // every frame it draws.
+    QStringList m_log;
+    QHash<QString, QString> m_titled;
+    QStringList m_gone;
+};
