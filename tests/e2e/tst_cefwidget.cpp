@@ -6,6 +6,7 @@
 #include "enginefixture.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
+#include "logcapture.h"
 #include "language.h"
 #include "pagehangbar.h"
 #include "processtree.h"
@@ -281,7 +282,7 @@ void CefWidgetTest::unknownSchemeGoesToLauncherAndClosesTheWindow()
     makeWidget(QStringLiteral("/scheme-link"));
     m_widget->startBrowser();
     QVERIFY(waitForLoadEnd());
-    const EngineTest::LogCapture log;
+    const LogCapture log;
     QPointer<QWidget> window = m_window;
     QVERIFY(EngineTest::clickElement(m_widget->browser.view(), QStringLiteral("#launcher")));
     ENGINE_TRY_VERIFY(window.isNull());
@@ -464,7 +465,7 @@ void CefWidgetTest::eventsAfterWidgetIsGoneNeverReachIt()
     const Browser popup = m_widget->browser;
     QVERIFY(waitForLoadEnd(2));
     QPointer<SimpleHandler> client = m_widget->client();
-    const EngineTest::LogCapture log;
+    const LogCapture log;
 
     delete m_window;
     m_window = nullptr;
@@ -549,7 +550,7 @@ void CefWidgetTest::rendererThatCannotStartIsRetriedWithPauses()
         if (ProcessTree::commandLineOf(pid).contains("--type=zygote"))
             ::kill(pid_t(pid), SIGKILL);
     }
-    EngineTest::LogCapture log;
+    LogCapture log;
     for (const char *host : {"localhost", "127.0.0.2", "127.0.0.3"}) {
         m_widget->browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/fast"), QLatin1String(host)).toString());
         EngineTest::settle(500);

@@ -7,6 +7,7 @@
 #include "enginefixture.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
+#include "logcapture.h"
 #include "simpleapp.h"
 #include "simplehandler.h"
 
@@ -425,7 +426,7 @@ void SimpleHandlerTest::onlyTheRefreshMessageBecomesARefresh()
 
 void SimpleHandlerTest::onlyTheWindowsOwnPageReachesTheLauncher()
 {
-    EngineTest::LogCapture log;
+    LogCapture log;
     const Browser browser = openBrowser(m_server.url(QStringLiteral("/frame-scheme")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("frames[1].tried")).toBool()
@@ -459,7 +460,7 @@ void SimpleHandlerTest::onlyTheWindowsOwnPageReachesTheLauncher()
 
 void SimpleHandlerTest::popupsWithoutUserGestureAreLimited()
 {
-    EngineTest::LogCapture log;
+    LogCapture log;
     const Browser browser = openBrowser(m_server.url(QStringLiteral("/popup-flood")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     EngineTest::settle(800);
@@ -483,7 +484,7 @@ void SimpleHandlerTest::pageConsoleCannotFloodOrForgeTheLog()
 {
     // What reaches the log file from here on (one line per message, control
     // characters escaped, under its cap) is the log's own test.
-    EngineTest::LogCapture log;
+    LogCapture log;
     const Browser browser = openBrowser(m_server.url(QStringLiteral("/console-flood")));
     QVERIFY(waitForCall(QStringLiteral("end")));
     ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("window.done")).toBool());
@@ -506,7 +507,7 @@ void SimpleHandlerTest::pageConsoleCannotFloodOrForgeTheLog()
 
 void SimpleHandlerTest::pageThatReloadsItselfIsStopped()
 {
-    EngineTest::LogCapture log;
+    LogCapture log;
     m_server.route("/refresh-loop", "<html><head><meta http-equiv='refresh' content='0'></head><body>again</body></html>");
     const Browser browser = openBrowser(m_server.url(QStringLiteral("/refresh-loop")));
     EngineTest::settle(3000);

@@ -3,6 +3,7 @@
 // messages, and one that is not there at all.
 #include "launchernotifier.h"
 #include "localpaths.h"
+#include "logcapture.h"
 #include "testenvironment.h"
 #include "vclient.h"
 #include "vserver.h"
@@ -168,25 +169,9 @@ private:
 
 } // namespace
 
-namespace {
-
-QStringList logged;
-QtMessageHandler passOn = nullptr;
-
-void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logged << message;
-    if (passOn)
-        passOn(type, context, message);
-}
-
-} // namespace
-
 void ChannelUnderLoadTest::crowdBeyondTheLimitPushesOutTheOldest()
 {
-    logged.clear();
-    passOn = qInstallMessageHandler(keep);
-    const auto restoreHandler = qScopeGuard([]() { qInstallMessageHandler(passOn); });
+    const LogCapture log;
     VServer server;
     QVERIFY(server.startServer(QStringLiteral("crowd")));
     const int limit = server.connectionLimit();
@@ -207,7 +192,7 @@ void ChannelUnderLoadTest::crowdBeyondTheLimitPushesOutTheOldest()
     QVERIFY(closedByServer(crowd.first()));
     QVERIFY(!closedByServer(crowd.last()));
     // Said so in the log, in a line rather than one a dropped peer.
-    const int notes = logged.filter(QStringLiteral("connections at once")).size();
+    const int notes = log.count(QStringLiteral("connections at once"));
     QVERIFY2(notes >= 1 && notes < limit, qPrintable(QString::number(notes)));
 
     // The launcher's request still gets in, and is heard in full.

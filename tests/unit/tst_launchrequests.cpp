@@ -1,6 +1,7 @@
 // Launch requests: which names are refused before any file access, what a
 // request file gives, what is consumed, and the window registry.
 #include "launcharguments.h"
+#include "logcapture.h"
 #include "requestfile.h"
 #include "testenvironment.h"
 #include "windowregistry.h"
@@ -119,17 +120,6 @@ void LaunchRequestTest::refusedNamesTouchNoFile()
     QVERIFY(QFile::exists(outside));
 }
 
-namespace {
-
-QStringList capturedWarnings;
-void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        capturedWarnings << message;
-}
-
-} // namespace
-
 void LaunchRequestTest::hostileNamesNeverReachOutside()
 {
     // Decoys beside and above the request folder, with what they hold.
@@ -177,8 +167,7 @@ void LaunchRequestTest::hostileNamesNeverReachOutside()
             << QStringLiteral("..\\..") << QStringLiteral("a..b") << QStringLiteral("..json");
     QVERIFY2(hostile.size() >= 200, qPrintable(QString::number(hostile.size())));
 
-    capturedWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    auto log = std::make_unique<LogCapture>(LogCapture::Passing::Off);
     int refused = 0;
     for (const QString &name : qAsConst(hostile)) {
         LaunchRequest request;
@@ -193,7 +182,8 @@ void LaunchRequestTest::hostileNamesNeverReachOutside()
         QCOMPARE(RequestFile::parseLaunchRequest(name, request), RequestFile::Outcome::Unusable);
         QCOMPARE(request.packageName, QString());
     }
-    qInstallMessageHandler(previous);
+    const QStringList warnings = log->lines(QtWarningMsg);
+    log.reset();
 
     for (auto it = decoys.constBegin(); it != decoys.constEnd(); ++it) {
         QFile file(it.key());
@@ -204,7 +194,7 @@ void LaunchRequestTest::hostileNamesNeverReachOutside()
     QVERIFY(QFileInfo(folder + QStringLiteral("dir.json")).isDir());
     // Every one refused, each logged once.
     QCOMPARE(refused, hostile.size());
-    QCOMPARE(capturedWarnings.filter(QStringLiteral("request name refused")).size(), refused);
+    QCOMPARE(warnings.filter(QStringLiteral("request name refused")).size(), refused);
     qInfo("%d hostile names: %d refused, 0 files outside read or deleted", int(hostile.size()), refused);
 }
 

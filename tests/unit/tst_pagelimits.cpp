@@ -4,6 +4,7 @@
 // the window never hears of.
 #include "neterror.h"
 #include "latestrequest.h"
+#include "logcapture.h"
 #include "pagehangwatch.h"
 #include "pagelog.h"
 #include "pagezoom.h"
@@ -41,14 +42,6 @@ private slots:
 };
 
 namespace {
-
-QStringList logged;
-QtMessageHandler passOn = nullptr;
-
-void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logged << QStringLiteral("%1 %2 %3").arg(int(type)).arg(QLatin1String(context.category), message);
-}
 
 Q_LOGGING_CATEGORY(quietPages, "test.pages", QtWarningMsg)
 
@@ -122,39 +115,39 @@ void PageLimitsTest::longTextsAreShortenedAndSaySo()
 
 void PageLimitsTest::pageLogBoundsLinesAndCountsTheRest()
 {
-    logged.clear();
-    passOn = qInstallMessageHandler(keep);
-    {
-        QObject page;
-        PageLog log(&page, 2, 100);
-        for (int i = 0; i < 6; ++i)
-            log.write(QtWarningMsg, "page console", QStringLiteral("line %1\nforged line").arg(i) + QString(5000, QLatin1Char('x')));
-        QCOMPARE(logged.size(), 2);
-        for (const QString &line : qAsConst(logged)) {
-            QVERIFY(line.contains(QLatin1String("[Tradory] page console: \"line ")));
-            QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line.left(100)));
-            QVERIFY(line.size() < 700);
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(logged.size(), 3, 2000);
-        QVERIFY2(logged.last().endsWith(QLatin1String("[Tradory] page console: 4 more lines of this page left out")),
-                 qPrintable(logged.last()));
-        // Nothing more to tell: no further line.
-        QTest::qWait(300);
-        QCOMPARE(logged.size(), 3);
+    const LogCapture captured(LogCapture::Passing::Off);
+    QObject page;
+    PageLog log(&page, 2, 100);
+    for (int i = 0; i < 6; ++i)
+        log.write(QtWarningMsg, "page console", QStringLiteral("line %1\nforged line").arg(i) + QString(5000, QLatin1Char('x')));
+    QCOMPARE(captured.lines().size(), 2);
+    for (const QString &line : captured.lines()) {
+        QVERIFY(line.contains(QLatin1String("[Tradory] page console: \"line ")));
+        QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line.left(100)));
+        QVERIFY(line.size() < 700);
     }
-    qInstallMessageHandler(passOn);
+    QTRY_COMPARE_WITH_TIMEOUT(captured.lines().size(), 3, 2000);
+    QVERIFY2(captured.lines().last().endsWith(QLatin1String("[Tradory] page console: 4 more lines of this page left out")),
+             qPrintable(captured.lines().last()));
+    // Nothing more to tell: no further line.
+    QTest::qWait(300);
+    QCOMPARE(captured.lines().size(), 3);
 }
 
 void PageLimitsTest::pageLogKeepsToItsCategory()
 {
-    logged.clear();
-    passOn = qInstallMessageHandler(keep);
-    PageLog log(nullptr, 5, 100);
-    log.write(QtInfoMsg, "page console", QStringLiteral("chatter"), quietPages());
-    log.write(QtWarningMsg, "page console", QStringLiteral("warning"), quietPages());
-    qInstallMessageHandler(passOn);
+    QList<LogCapture::Entry> logged;
+    {
+        const LogCapture capture(LogCapture::Passing::Off);
+        PageLog log(nullptr, 5, 100);
+        log.write(QtInfoMsg, "page console", QStringLiteral("chatter"), quietPages());
+        log.write(QtWarningMsg, "page console", QStringLiteral("warning"), quietPages());
+        logged = capture.entries();
+    }
     QCOMPARE(logged.size(), 1);
-    QVERIFY(logged.first().startsWith(QStringLiteral("%1 test.pages [Tradory] page console").arg(int(QtWarningMsg))));
+    QCOMPARE(logged.first().type, QtWarningMsg);
+    QCOMPARE(logged.first().category, QStringLiteral("test.pages"));
+    QVERIFY(logged.first().message.startsWith(QStringLiteral("[Tradory] page console")));
 }
 
 void PageLimitsTest::zoomKeysStepLikeABrowser_data()
