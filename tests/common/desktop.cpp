@@ -1,11 +1,26 @@
 #include "desktop.h"
 
+#include "desktopprocess.h"
 #include "mutterwaylanddesktop.h"
+#include "programdriver.h"
 #include "swaydesktop.h"
 #include "westondesktop.h"
 #include "x11desktop.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    int exitCode = -1;
+    ProgramDriver::run(QStringLiteral("xdotool"), arguments, &exitCode);
+    return exitCode == 0;
+}
+
+} // namespace
 
 Desktop::Desktop(const QString &name, Capabilities capabilities, QObject *parent)
     : QObject(parent)
@@ -46,9 +61,73 @@ void Desktop::enter() const
     }
 }
 
-QString Desktop::missingWaylandPlatform()
+bool Desktop::moveTo(const QPoint &to)
 {
-    return QFileInfo::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqwayland-generic.so"))
-        ? QString()
-        : QStringLiteral("qtwayland5");
+    return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+}
+
+bool Desktop::press()
+{
+    return xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+}
+
+bool Desktop::release()
+{
+    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+bool Desktop::click(const QPoint &at)
+{
+    ProgramDriver::click(at);
+    return true;
+}
+
+bool Desktop::doubleClick(const QPoint &at)
+{
+    ProgramDriver::doubleClick(at);
+    return true;
+}
+
+bool Desktop::drag(const QPoint &from, const QPoint &to)
+{
+    ProgramDriver::drag(from, to);
+    return true;
+}
+
+QString Desktop::missingProgram(const QStringList &programs, bool wayland)
+{
+    for (const QString &program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return program;
+    }
+    if (wayland && !QFileInfo::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqwayland-generic.so")))
+        return QStringLiteral("qtwayland5");
+    return QString();
+}
+
+QString Desktop::startXServer(DesktopProcess &server)
+{
+    if (!server.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                      m_folder.filePath(QStringLiteral("xvfb"))))
+        return QString();
+    const QString number = server.waitForLines(1, 10000).value(0).trimmed();
+    return number.isEmpty() ? QString() : QLatin1Char(':') + number;
+}
+
+QByteArray Desktop::output(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                           const QString &folder)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return QByteArray();
+    }
+    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
 }

@@ -2,11 +2,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSize>
-#include <QStandardPaths>
 #include <QtTest>
 
-#include <signal.h>
 
 namespace {
 
@@ -24,30 +21,18 @@ QString inputScript()
 MutterWaylandDesktop::MutterWaylandDesktop(QObject *parent)
     : Desktop(QStringLiteral("mutter-wayland"), PointerInput | WindowFrames | HonoursMaximise | LogsWindowChanges, parent)
 {
-    connect(&m_compositor, &QProcess::readyReadStandardError, this, &MutterWaylandDesktop::readLog);
-}
-
-MutterWaylandDesktop::~MutterWaylandDesktop()
-{
-    stop();
 }
 
 QString MutterWaylandDesktop::missing() const
 {
-    for (const char *program : {"mutter", "dbus-run-session"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            return QString::fromLatin1(program);
-    }
-    if (!missingWaylandPlatform().isEmpty())
-        return missingWaylandPlatform();
-    QProcess probe;
-    probe.start(QString::fromLatin1(systemPython),
-                {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio")});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+    const QString program = missingProgram({QStringLiteral("mutter"), QStringLiteral("dbus-run-session")}, true);
+    if (!program.isEmpty())
+        return program;
+    if (output(QString::fromLatin1(systemPython),
+               {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio; print()")})
+            .isEmpty())
         return QStringLiteral("python3-gi");
-    if (inputScript().isEmpty())
-        return QStringLiteral("mutterinput.py");
-    return QString();
+    return inputScript().isEmpty() ? QStringLiteral("mutterinput.py") : QString();
 }
 
 QList<QPair<QByteArray, QByteArray>> MutterWaylandDesktop::environment() const
@@ -62,46 +47,36 @@ bool MutterWaylandDesktop::start()
     m_partial.clear();
     m_titled.clear();
     m_gone.clear();
-    const int timeoutMs = 20000;
     const QRect monitor = screen();
     m_socket = QStringLiteral("tradory-mutter-%1").arg(QCoreApplication::applicationPid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MUTTER_VERBOSE"), QStringLiteral("1"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    m_compositor.setProcessEnvironment(environment);
     // The shell says which process mutter will be (it keeps the id across
     // exec) and where the bus that dbus-run-session made is; mutter's own
     // log goes to the error output.
     const QString script = QStringLiteral("echo $$; echo \"$DBUS_SESSION_BUS_ADDRESS\"; "
                                           "exec mutter --wayland --headless --no-x11 --virtual-monitor %1x%2 --wayland-display=%3")
                                .arg(monitor.width()).arg(monitor.height()).arg(m_socket);
-    m_compositor.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
-    if (!m_compositor.waitForStarted())
+    if (!m_compositor.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script},
+                            m_folder.filePath(QStringLiteral("mutter")), environment))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    QStringList said;
-    while (said.size() < 2 && !timer.hasExpired(timeoutMs)) {
-        if (m_compositor.canReadLine())
-            said << QString::fromUtf8(m_compositor.readLine()).trimmed();
-        else if (m_compositor.state() == QProcess::NotRunning)
-            return false;
-        else
-            m_compositor.waitForReadyRead(100);
-    }
-    m_mutterPid = said.value(0).toLongLong();
-    m_busAddress = said.value(1);
-    if (m_mutterPid <= 0 || m_busAddress.isEmpty())
-        return false;
+    const QStringList said = m_compositor.waitForLines(2, 20000);
+    m_compositor.setPid(said.value(0).toLongLong());
+    const QString busAddress = said.value(1);
     const QString socketPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + m_socket;
-    if (!QTest::qWaitFor([&]() { return QFileInfo::exists(socketPath); }, int(qMax<qint64>(0, timeoutMs - timer.elapsed()))))
+    if (m_compositor.pid() <= 0 || busAddress.isEmpty()
+        || !m_compositor.waitFor([&]() { return QFileInfo::exists(socketPath); }, 20000))
         return false;
+    m_compositorLog.close();
+    m_compositorLog.setFileName(m_compositor.logPath());
+    m_compositorLog.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 
     // One client for the whole run: mutter drops a session's virtual devices
     // when the client that made it goes.
     QProcessEnvironment inputEnvironment = QProcessEnvironment::systemEnvironment();
-    inputEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    inputEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     m_input.setProcessEnvironment(inputEnvironment);
     m_input.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_input.start(QString::fromLatin1(systemPython), {inputScript()});
@@ -121,24 +96,10 @@ bool MutterWaylandDesktop::stop()
             m_input.waitForFinished(5000);
         }
     }
-    if (m_compositor.state() == QProcess::NotRunning)
-        return true;
     // dbus-run-session passes no signal on; once mutter has gone it ends the
     // bus itself. Killing it instead would leave the bus daemon behind.
-    if (m_mutterPid > 0)
-        ::kill(pid_t(m_mutterPid), SIGTERM);
-    bool clean = m_compositor.waitForFinished(10000);
-    if (!clean) {
-        if (m_mutterPid > 0)
-            ::kill(pid_t(m_mutterPid), SIGKILL);
-        clean = m_compositor.waitForFinished(5000);
-        if (!clean) {
-            m_compositor.kill();
-            m_compositor.waitForFinished(5000);
-        }
-    }
+    const bool clean = m_compositor.stop(10000);
     readLog();
-    m_mutterPid = 0;
     return clean;
 }
 
@@ -189,7 +150,9 @@ bool MutterWaylandDesktop::drag(const QPoint &from, const QPoint &to)
 
 void MutterWaylandDesktop::readLog()
 {
-    m_partial += m_compositor.readAllStandardError();
+    if (!m_compositorLog.isOpen())
+        return;
+    m_partial += m_compositorLog.readAll();
     const int end = m_partial.lastIndexOf('\n');
     if (end < 0)
         return;
@@ -270,8 +233,8 @@ QPair<QRect, QRect> MutterWaylandDesktop::lastChange(const QString &window)
     return last;
 }
 
-QString MutterWaylandDesktop::logTail(int lines)
+QString MutterWaylandDesktop::logTail()
 {
     readLog();
-    return m_log.mid(qMax(0, m_log.size() - lines)).join(QLatin1Char('\n'));
+    return m_log.mid(qMax(0, m_log.size() - 40)).join(QLatin1Char('\n'));
 }

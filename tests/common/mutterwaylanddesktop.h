@@ -1,7 +1,9 @@
 #pragma once
 
 #include "desktop.h"
+#include "desktopprocess.h"
 
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 
@@ -19,7 +21,7 @@ class MutterWaylandDesktop : public Desktop
     Q_OBJECT
 public:
     explicit MutterWaylandDesktop(QObject *parent = nullptr);
-    ~MutterWaylandDesktop() override;
+    ~MutterWaylandDesktop() override { stop(); }
 
     QString missing() const override;
     // Starts mutter, its Wayland socket in XDG_RUNTIME_DIR, and the input
@@ -27,10 +29,9 @@ public:
     bool start() override;
     // Ends the input client, mutter and its bus.
     bool stop() override;
-    qint64 processId() const override { return m_mutterPid; }
-    QString logTail() override { return logTail(40); }
+    qint64 processId() const override { return m_compositor.pid(); }
+    QString logTail() override;
 
-    QRect screen() override { return QRect(QPoint(0, 0), QSize(1280, 1024)); }
     QString window(const QString &title) override;
     void forgetWindows() override;
     // The geometry mutter settled on last, and the one it started that
@@ -57,7 +58,6 @@ protected:
     QList<QPair<QByteArray, QByteArray>> environment() const override;
 
 private:
-    QString logTail(int lines);
     // Windows mutter has shown and placed, oldest first.
     QStringList windows();
     bool command(const QString &line);
@@ -65,11 +65,10 @@ private:
     int count(const QString &lineEnd);
     QPair<QRect, QRect> lastChange(const QString &window);
 
-    QProcess m_compositor;
+    DesktopProcess m_compositor;
+    QFile m_compositorLog;
     QProcess m_input;
     QString m_socket;
-    qint64 m_mutterPid = 0;
-    QString m_busAddress;
     QByteArray m_partial;
     // Only the topics this class reads are kept: a verbose mutter logs
     // every frame it draws.
