@@ -1,12 +1,13 @@
 #include "desktop.h"
 
-#include "desktopprocess.h"
 #include "mutterwaylanddesktop.h"
 #include "programdriver.h"
 #include "swaydesktop.h"
 #include "westondesktop.h"
 #include "x11desktop.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -52,28 +53,20 @@ Desktop *Desktop::create(const QString &name, QObject *parent)
 
 void Desktop::enter() const
 {
-    const QList<QPair<QByteArray, QByteArray>> variables = environment();
-    for (const auto &variable : variables) {
-        if (variable.second.isEmpty())
-            qunsetenv(variable.first.constData());
+    const auto set = [](const char *variable, const QString &value) {
+        if (value.isEmpty())
+            qunsetenv(variable);
         else
-            qputenv(variable.first.constData(), variable.second);
-    }
+            qputenv(variable, QFile::encodeName(value));
+    };
+    set("WAYLAND_DISPLAY", m_socket);
+    set("DISPLAY", m_display);
+    set("QT_QPA_PLATFORM", m_socket.isEmpty() ? QStringLiteral("xcb") : QStringLiteral("wayland"));
 }
 
 bool Desktop::moveTo(const QPoint &to)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
-}
-
-bool Desktop::press()
-{
-    return xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-}
-
-bool Desktop::release()
-{
-    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 bool Desktop::click(const QPoint &at)
@@ -105,16 +98,30 @@ QString Desktop::missingProgram(const QStringList &programs, bool wayland)
     return QString();
 }
 
-QString Desktop::startXServer(DesktopProcess &server)
+bool Desktop::startXServer()
 {
-    if (!server.start(QStringLiteral("Xvfb"),
+    m_display.clear();
+    if (!m_server.start(QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                        QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
                        QStringLiteral("tcp"), QStringLiteral("-noreset")},
                       m_folder.filePath(QStringLiteral("xvfb"))))
-        return QString();
-    const QString number = server.waitForLines(1, 10000).value(0).trimmed();
-    return number.isEmpty() ? QString() : QLatin1Char(':') + number;
+        return false;
+    const QString number = m_server.waitForLines(1, 10000).value(0).trimmed();
+    if (!number.isEmpty())
+        m_display = QLatin1Char(':') + number;
+    return !number.isEmpty();
+}
+
+void Desktop::nameSocket()
+{
+    m_socket = QStringLiteral("tradory-%1-%2").arg(m_name).arg(QCoreApplication::applicationPid());
+}
+
+bool Desktop::waitForSocket(DesktopProcess &compositor)
+{
+    const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + m_socket;
+    return compositor.waitFor([&]() { return QFileInfo::exists(path); }, 20000);
 }
 
 QByteArray Desktop::output(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,

@@ -17,11 +17,6 @@ QString MutterWaylandDesktop::missing() const
                           true);
 }
 
-QList<QPair<QByteArray, QByteArray>> MutterWaylandDesktop::environment() const
-{
-    return {{"WAYLAND_DISPLAY", m_socket.toUtf8()}, {"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", m_display.toUtf8()}};
-}
-
 bool MutterWaylandDesktop::start()
 {
     stop();
@@ -29,8 +24,9 @@ bool MutterWaylandDesktop::start()
     m_partial.clear();
     m_titled.clear();
     m_gone.clear();
-    m_display = startXServer(m_server);
-    m_socket = QStringLiteral("tradory-mutter-%1").arg(QCoreApplication::applicationPid());
+    nameSocket();
+    if (!startXServer())
+        return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MUTTER_VERBOSE"), QStringLiteral("1"));
     environment.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"), QStringLiteral("1280x1024"));
@@ -39,13 +35,11 @@ bool MutterWaylandDesktop::start()
     // The shell says which process mutter will be (it keeps the id across
     // exec); mutter's own log goes to the error output.
     const QString script = QStringLiteral("echo $$; exec mutter --wayland --nested --no-x11 --wayland-display=") + m_socket;
-    if (m_display.isEmpty()
-        || !m_compositor.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script},
+    if (!m_compositor.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script},
                                m_folder.filePath(QStringLiteral("mutter")), environment))
         return false;
     m_compositor.setPid(m_compositor.waitForLines(1, 20000).value(0).toLongLong());
-    const QString socketPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + m_socket;
-    if (m_compositor.pid() <= 0 || !m_compositor.waitFor([&]() { return QFileInfo::exists(socketPath); }, 20000))
+    if (m_compositor.pid() <= 0 || !waitForSocket(m_compositor))
         return false;
     m_compositorLog.close();
     m_compositorLog.setFileName(m_compositor.logPath());
@@ -149,5 +143,6 @@ QPair<QRect, QRect> MutterWaylandDesktop::lastChange(const QString &window)
 QString MutterWaylandDesktop::logTail()
 {
     readLog();
-    return m_log.mid(qMax(0, m_log.size() - 40)).join(QLatin1Char('\n'));
+    // Before its log is read: what it said while starting.
+    return m_log.isEmpty() ? m_compositor.logTail() : m_log.mid(qMax(0, m_log.size() - 40)).join(QLatin1Char('\n'));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "desktop.h"
-#include "desktopprocess.h"
 
 #include <QFile>
 #include <QHash>
@@ -42,9 +41,6 @@ public:
     // new size.
     int drawDelayMs() const override { return 700; }
 
-protected:
-    QList<QPair<QByteArray, QByteArray>> environment() const override;
-
 private:
     // Windows mutter has shown and placed, oldest first.
     QStringList windows();
@@ -52,11 +48,8 @@ private:
     int count(const QString &lineEnd);
     QPair<QRect, QRect> lastChange(const QString &window);
 
-    DesktopProcess m_server;
-    QString m_display;
     DesktopProcess m_compositor;
     QFile m_compositorLog;
-    QString m_socket;
     QByteArray m_partial;
     // Only the topics this class reads are kept: a verbose mutter logs
     // every frame it draws.

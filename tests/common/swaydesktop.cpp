@@ -49,18 +49,12 @@ QString SwayDesktop::missing() const
                           true);
 }
 
-QList<QPair<QByteArray, QByteArray>> SwayDesktop::environment() const
-{
-    return {{"WAYLAND_DISPLAY", QFile::encodeName(m_socket)}, {"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", m_display.toUtf8()}};
-}
-
 bool SwayDesktop::start()
 {
     stop();
-    m_display = startXServer(m_server);
     const QString config = m_folder.filePath(QStringLiteral("sway.conf"));
     QFile file(config);
-    if (m_display.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(swayConfig) < 0)
+    if (!startXServer() || !file.open(QIODevice::WriteOnly) || file.write(swayConfig) < 0)
         return false;
     file.close();
     // The folder stays closed to others, as a runtime folder must be.

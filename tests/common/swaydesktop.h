@@ -1,7 +1,6 @@
 #pragma once
 
 #include "desktop.h"
-#include "desktopprocess.h"
 
 // sway with the pixman renderer on its X11 backend, in a window filling an
 // X server of its own: the backend gives it a pointer, which takes xdotool's
@@ -30,18 +29,12 @@ public:
     // grim, through the screencopy protocol.
     QImage screenshot() override;
 
-protected:
-    QList<QPair<QByteArray, QByteArray>> environment() const override;
-
 private:
     // swaymsg against this sway; its standard output.
     QByteArray swaymsg(const QStringList &arguments) const;
     // Top-level windows by title.
     QHash<QString, QRect> windowFrames() const;
 
-    DesktopProcess m_server;
-    QString m_display;
     DesktopProcess m_sway;
-    QString m_socket;
     QString m_ipcSocket;
 };

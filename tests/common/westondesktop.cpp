@@ -14,14 +14,9 @@ QString WestonDesktop::missing() const
     return missingProgram({QStringLiteral("weston"), QStringLiteral("weston-screenshooter")}, true);
 }
 
-QList<QPair<QByteArray, QByteArray>> WestonDesktop::environment() const
-{
-    return {{"WAYLAND_DISPLAY", m_socket.toUtf8()}, {"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", QByteArray()}};
-}
-
 bool WestonDesktop::start()
 {
-    m_socket = QStringLiteral("tradory-weston-%1").arg(QCoreApplication::applicationPid());
+    nameSocket();
     const QRect output = screen();
     if (!m_weston.start(QStringLiteral("weston"),
                         {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--use-pixman"),
@@ -30,8 +25,7 @@ bool WestonDesktop::start()
                          QStringLiteral("--debug")},
                         m_folder.filePath(QStringLiteral("weston"))))
         return false;
-    const QString socketPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + m_socket;
-    return m_weston.waitFor([&]() { return QFileInfo::exists(socketPath); }, 10000);
+    return waitForSocket(m_weston);
 }
 
 QImage WestonDesktop::screenshot()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "desktop.h"
-#include "desktopprocess.h"
 
 // weston on its headless backend with the pixman renderer (1280x1024), its
 // socket in XDG_RUNTIME_DIR. It takes no input from outside and names no
@@ -20,10 +19,6 @@ public:
     QString logTail() override { return m_weston.logTail(); }
     QImage screenshot() override;
 
-protected:
-    QList<QPair<QByteArray, QByteArray>> environment() const override;
-
 private:
     DesktopProcess m_weston;
-    QString m_socket;
 };

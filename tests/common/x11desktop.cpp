@@ -19,15 +19,9 @@ QString X11Desktop::missing() const
     return missingProgram(programs, false);
 }
 
-QList<QPair<QByteArray, QByteArray>> X11Desktop::environment() const
-{
-    return {{"DISPLAY", m_display.toUtf8()}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", QByteArray()}};
-}
-
 bool X11Desktop::start()
 {
-    m_display = startXServer(m_server);
-    if (m_display.isEmpty())
+    if (!startXServer())
         return false;
     // A manager now and then quits before it announces itself while the
     // machine is busy (xfwm4, seen in full suite runs); that says

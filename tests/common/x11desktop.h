@@ -1,7 +1,6 @@
 #pragma once
 
 #include "desktop.h"
-#include "desktopprocess.h"
 
 // One X11 window manager (openbox, mutter in its X11 mode, or xfwm4 without
 // its compositor) on an X server of its own, so that tests beside it
@@ -26,9 +25,6 @@ public:
     bool isMaximised(const QString &window) override;
     QImage screenshot() override;
 
-protected:
-    QList<QPair<QByteArray, QByteArray>> environment() const override;
-
 private:
     bool startManager();
     // The name on the root window's current check window; empty when none.
@@ -36,7 +32,5 @@ private:
     QString xprop(const QStringList &arguments) const;
 
     const QString m_manager;
-    DesktopProcess m_server;
-    QString m_display;
     DesktopProcess m_process;
 };
