@@ -109,7 +109,7 @@ private:
     void saveShot(const QImage &shot, const QString &what) const;
     // Where the pointer rests away from the title buttons.
     QPoint away() const { return m_screen.bottomRight() - QPoint(5, 5); }
-    QImage titleButtonsShot(const QRect &frame, const QString &what) const;
+    QImage titleButtonsShot(const QRect &frame, const QString &what) const { return screenshot(what).copy(titleButtons(frame)); }
     // The share of area (all of the screen when null) in the page's colour,
     // once it is over enough or after a few seconds; a busy machine draws a
     // new size late.
@@ -226,9 +226,7 @@ void DesktopsTest::cleanup()
 QString DesktopsTest::openStore(const char *package, const QString &game, const QString &page)
 {
     const int loads = m_driver->logText().count(QLatin1String("load end"));
-    if (m_driver->open(QStringLiteral("-tradory="), QLatin1String(package), m_server.url(page).toString(), game).isEmpty())
-        return QString();
-    if (!m_driver->waitForLog(QStringLiteral("load end"), loads + 1))
+    if (!reopen(package, game, page) || !m_driver->waitForLog(QStringLiteral("load end"), loads + 1))
         return QString();
     QString found;
     return QTest::qWaitFor([&]() { return !(found = m_desktop->window(game)).isEmpty(); }, 10000) ? found : QString();
@@ -303,15 +301,10 @@ void DesktopsTest::saveShot(const QImage &shot, const QString &what) const
     shot.save(path);
 }
 
-QImage DesktopsTest::titleButtonsShot(const QRect &frame, const QString &what) const
-{
-    return screenshot(what).copy(titleButtons(frame));
-}
-
 double DesktopsTest::pageShareWithin(const QRect &area, const QString &what, double enough) const
 {
     double share = 0.0;
-    const bool enoughSeen = QTest::qWaitFor([&]() {
+    static_cast<void>(QTest::qWaitFor([&]() {
         const QImage shot = m_desktop->screenshot();
         saveShot(shot, what);
         const QRect inside = area.isNull() ? shot.rect() : area & shot.rect();
@@ -322,8 +315,7 @@ double DesktopsTest::pageShareWithin(const QRect &area, const QString &what, dou
         }
         share = all ? double(page) / all : 0.0;
         return share > enough;
-    }, 5000);
-    Q_UNUSED(enoughSeen)
+    }, 5000));
     return share;
 }
 
