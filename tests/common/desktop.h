@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QByteArray>
+#include "desktopprocess.h"
+
 #include <QImage>
-#include <QList>
 #include <QObject>
-#include <QPair>
-#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // A desktop that a whole-program test starts of its own, puts the program on
-// and drives with real input: an X11 window manager on an X server of its
-// own, or a headless Wayland compositor. What one cannot do, or does its own
-// way, it says through its capabilities, so that one test runs one flow on
-// all of them.
+// and drives with real input: an X11 window manager or a Wayland compositor.
+// What one cannot do, or does its own way, it says through its
+// capabilities, so that one test runs one flow on all of them.
 class Desktop : public QObject
 {
     Q_OBJECT
@@ -37,7 +35,6 @@ public:
     };
     Q_DECLARE_FLAGS(Capabilities, Capability)
 
-    // Every name create() knows.
     static QStringList names();
     // nullptr for a name it does not know.
     static Desktop *create(const QString &name, QObject *parent = nullptr);
@@ -54,14 +51,14 @@ public:
     // The process that is the desktop (the manager, the compositor).
     virtual qint64 processId() const = 0;
     // For failure messages: what it said last.
-    virtual QString logTail() { return QString(); }
+    virtual QString logTail() = 0;
 
     // Points this process, and every program it starts from now on, at this
-    // desktop and away from any other. The window and pointer calls of an
-    // X11 desktop go through xdotool: they reach the desktop entered last.
+    // desktop and away from any other: at its Wayland socket, if it has one,
+    // and at its X server, whose input xdotool gives.
     void enter() const;
 
-    virtual QRect screen() = 0;
+    virtual QRect screen() { return QRect(0, 0, 1280, 1024); }
     // Its name for the program's top-level window titled title, once it
     // shows one; empty before. One that names no windows answers title.
     virtual QString window(const QString &title) { return title; }
@@ -79,26 +76,41 @@ public:
     // it there; a click at once could land on the old picture.
     virtual int drawDelayMs() const { return 0; }
 
-    // PointerInput. Each returns once the desktop has the input.
-    virtual bool moveTo(const QPoint &) { return false; }
-    virtual bool press() { return false; }
-    virtual bool release() { return false; }
-    virtual bool click(const QPoint &) { return false; }
-    virtual bool doubleClick(const QPoint &) { return false; }
+    // PointerInput, through xdotool; each returns once the desktop has it.
+    bool moveTo(const QPoint &to);
+    bool click(const QPoint &at);
+    bool doubleClick(const QPoint &at);
     // Press at from, a small first step (where a move or resize by the
     // desktop begins), the way to to in steps, a pause, release.
-    virtual bool drag(const QPoint &, const QPoint &) { return false; }
+    bool drag(const QPoint &from, const QPoint &to);
 
     // Screenshots: the whole screen.
     virtual QImage screenshot() { return QImage(); }
 
 protected:
     Desktop(const QString &name, Capabilities capabilities, QObject *parent);
-    // What a program needs to find it; an empty value unsets a variable.
-    virtual QList<QPair<QByteArray, QByteArray>> environment() const = 0;
-    // Empty when Qt's Wayland platform is installed, which the program needs
-    // on a compositor.
-    static QString missingWaylandPlatform();
+    // The first of programs not installed; else, for a Wayland desktop, Qt's
+    // Wayland platform, which the program needs there, when it is not.
+    static QString missingProgram(const QStringList &programs, bool wayland);
+    // An Xvfb of 1280x1024 on the first free display from :0 up, which it
+    // names itself: no race with servers that start beside it, and none
+    // with xvfb-run -a, which counts from :99.
+    bool startXServer();
+    // Names m_socket, in XDG_RUNTIME_DIR, for a compositor to make.
+    void nameSocket();
+    bool waitForSocket(DesktopProcess &compositor);
+    // A short-lived program's standard output, run to its end.
+    static QByteArray output(const QString &program, const QStringList &arguments,
+                             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                             const QString &folder = QString());
+
+    // Its logs, sockets and settings.
+    const QTemporaryDir m_folder;
+    DesktopProcess m_server;
+    // ":1"; empty without an X server.
+    QString m_display;
+    // Wayland: the compositor's socket.
+    QString m_socket;
 
 private:
     const QString m_name;

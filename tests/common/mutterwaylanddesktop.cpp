@@ -2,57 +2,19 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSize>
-#include <QStandardPaths>
 #include <QtTest>
 
-#include <signal.h>
-
-namespace {
-
-// Debian's own interpreter: it has the GObject bindings (python3-gi), which
-// an interpreter earlier on PATH may lack.
-const char systemPython[] = "/usr/bin/python3";
-
-QString inputScript()
-{
-    return QFINDTESTDATA("mutterinput.py");
-}
-
-} // namespace
 
 MutterWaylandDesktop::MutterWaylandDesktop(QObject *parent)
     : Desktop(QStringLiteral("mutter-wayland"), PointerInput | WindowFrames | HonoursMaximise | LogsWindowChanges, parent)
 {
-    connect(&m_compositor, &QProcess::readyReadStandardError, this, &MutterWaylandDesktop::readLog);
-}
-
-MutterWaylandDesktop::~MutterWaylandDesktop()
-{
-    stop();
 }
 
 QString MutterWaylandDesktop::missing() const
 {
-    for (const char *program : {"mutter", "dbus-run-session"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            return QString::fromLatin1(program);
-    }
-    if (!missingWaylandPlatform().isEmpty())
-        return missingWaylandPlatform();
-    QProcess probe;
-    probe.start(QString::fromLatin1(systemPython),
-                {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio")});
-    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return QStringLiteral("python3-gi");
-    if (inputScript().isEmpty())
-        return QStringLiteral("mutterinput.py");
-    return QString();
-}
-
-QList<QPair<QByteArray, QByteArray>> MutterWaylandDesktop::environment() const
-{
-    return {{"WAYLAND_DISPLAY", m_socket.toUtf8()}, {"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", QByteArray()}};
+    return missingProgram({QStringLiteral("mutter"), QStringLiteral("dbus-run-session"), QStringLiteral("Xvfb"),
+                           QStringLiteral("xdotool")},
+                          true);
 }
 
 bool MutterWaylandDesktop::start()
@@ -62,134 +24,42 @@ bool MutterWaylandDesktop::start()
     m_partial.clear();
     m_titled.clear();
     m_gone.clear();
-    const int timeoutMs = 20000;
-    const QRect monitor = screen();
-    m_socket = QStringLiteral("tradory-mutter-%1").arg(QCoreApplication::applicationPid());
+    nameSocket();
+    if (!startXServer())
+        return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MUTTER_VERBOSE"), QStringLiteral("1"));
-    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("MUTTER_DEBUG_DUMMY_MODE_SPECS"), QStringLiteral("1280x1024"));
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    m_compositor.setProcessEnvironment(environment);
     // The shell says which process mutter will be (it keeps the id across
-    // exec) and where the bus that dbus-run-session made is; mutter's own
-    // log goes to the error output.
-    const QString script = QStringLiteral("echo $$; echo \"$DBUS_SESSION_BUS_ADDRESS\"; "
-                                          "exec mutter --wayland --headless --no-x11 --virtual-monitor %1x%2 --wayland-display=%3")
-                               .arg(monitor.width()).arg(monitor.height()).arg(m_socket);
-    m_compositor.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
-    if (!m_compositor.waitForStarted())
+    // exec); mutter's own log goes to the error output.
+    const QString script = QStringLiteral("echo $$; exec mutter --wayland --nested --no-x11 --wayland-display=") + m_socket;
+    if (!m_compositor.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script},
+                               m_folder.filePath(QStringLiteral("mutter")), environment))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    QStringList said;
-    while (said.size() < 2 && !timer.hasExpired(timeoutMs)) {
-        if (m_compositor.canReadLine())
-            said << QString::fromUtf8(m_compositor.readLine()).trimmed();
-        else if (m_compositor.state() == QProcess::NotRunning)
-            return false;
-        else
-            m_compositor.waitForReadyRead(100);
-    }
-    m_mutterPid = said.value(0).toLongLong();
-    m_busAddress = said.value(1);
-    if (m_mutterPid <= 0 || m_busAddress.isEmpty())
+    m_compositor.setPid(m_compositor.waitForLines(1, 20000).value(0).toLongLong());
+    if (m_compositor.pid() <= 0 || !waitForSocket(m_compositor))
         return false;
-    const QString socketPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + m_socket;
-    if (!QTest::qWaitFor([&]() { return QFileInfo::exists(socketPath); }, int(qMax<qint64>(0, timeoutMs - timer.elapsed()))))
-        return false;
-
-    // One client for the whole run: mutter drops a session's virtual devices
-    // when the client that made it goes.
-    QProcessEnvironment inputEnvironment = QProcessEnvironment::systemEnvironment();
-    inputEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-    m_input.setProcessEnvironment(inputEnvironment);
-    m_input.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_input.start(QString::fromLatin1(systemPython), {inputScript()});
-    if (!m_input.waitForStarted())
-        return false;
-    if (!QTest::qWaitFor([this]() { return m_input.canReadLine() || m_input.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    return m_input.readLine().trimmed() == "ready";
+    m_compositorLog.close();
+    m_compositorLog.setFileName(m_compositor.logPath());
+    return m_compositorLog.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 bool MutterWaylandDesktop::stop()
 {
-    if (m_input.state() != QProcess::NotRunning) {
-        m_input.closeWriteChannel();
-        if (!m_input.waitForFinished(5000)) {
-            m_input.kill();
-            m_input.waitForFinished(5000);
-        }
-    }
-    if (m_compositor.state() == QProcess::NotRunning)
-        return true;
     // dbus-run-session passes no signal on; once mutter has gone it ends the
-    // bus itself. Killing it instead would leave the bus daemon behind.
-    if (m_mutterPid > 0)
-        ::kill(pid_t(m_mutterPid), SIGTERM);
-    bool clean = m_compositor.waitForFinished(10000);
-    if (!clean) {
-        if (m_mutterPid > 0)
-            ::kill(pid_t(m_mutterPid), SIGKILL);
-        clean = m_compositor.waitForFinished(5000);
-        if (!clean) {
-            m_compositor.kill();
-            m_compositor.waitForFinished(5000);
-        }
-    }
+    // bus itself.
+    const bool clean = m_compositor.stop(10000);
     readLog();
-    m_mutterPid = 0;
-    return clean;
-}
-
-bool MutterWaylandDesktop::command(const QString &line)
-{
-    if (m_input.state() != QProcess::Running)
-        return false;
-    m_input.write(line.toUtf8() + '\n');
-    if (!QTest::qWaitFor([this]() { return m_input.canReadLine(); }, 10000))
-        return false;
-    const QByteArray answer = m_input.readLine().trimmed();
-    if (answer != "ok")
-        qWarning().noquote() << "mutter input:" << line << "->" << QString::fromUtf8(answer);
-    return answer == "ok";
-}
-
-bool MutterWaylandDesktop::moveTo(const QPoint &to)
-{
-    return command(QStringLiteral("to %1 %2").arg(to.x()).arg(to.y()));
-}
-
-bool MutterWaylandDesktop::click(const QPoint &at)
-{
-    return moveTo(at) && command(QStringLiteral("sleep 150")) && command(QStringLiteral("click"));
-}
-
-bool MutterWaylandDesktop::doubleClick(const QPoint &at)
-{
-    return moveTo(at) && command(QStringLiteral("sleep 150")) && command(QStringLiteral("double"));
-}
-
-bool MutterWaylandDesktop::drag(const QPoint &from, const QPoint &to)
-{
-    if (!moveTo(from) || !command(QStringLiteral("sleep 150")) || !command(QStringLiteral("press"))
-        || !command(QStringLiteral("sleep 200")))
-        return false;
-    QPoint at = from;
-    const int steps = 4;
-    for (int step = 1; step <= steps; ++step) {
-        const QPoint next = from + (to - from) * step / steps;
-        if (!command(QStringLiteral("move %1 %2").arg(next.x() - at.x()).arg(next.y() - at.y()))
-            || !command(QStringLiteral("sleep 100")))
-            return false;
-        at = next;
-    }
-    return command(QStringLiteral("sleep 300")) && command(QStringLiteral("release"));
+    return m_server.stop() && clean;
 }
 
 void MutterWaylandDesktop::readLog()
 {
-    m_partial += m_compositor.readAllStandardError();
+    if (!m_compositorLog.isOpen())
+        return;
+    m_partial += m_compositorLog.readAll();
     const int end = m_partial.lastIndexOf('\n');
     if (end < 0)
         return;
@@ -270,8 +140,9 @@ QPair<QRect, QRect> MutterWaylandDesktop::lastChange(const QString &window)
     return last;
 }
 
-QString MutterWaylandDesktop::logTail(int lines)
+QString MutterWaylandDesktop::logTail()
 {
     readLog();
-    return m_log.mid(qMax(0, m_log.size() - lines)).join(QLatin1Char('\n'));
+    // Before its log is read: what it said while starting.
+    return m_log.isEmpty() ? m_compositor.logTail() : m_log.mid(qMax(0, m_log.size() - 40)).join(QLatin1Char('\n'));
 }

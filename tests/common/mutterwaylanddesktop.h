@@ -2,12 +2,12 @@
 
 #include "desktop.h"
 
+#include <QFile>
 #include <QHash>
-#include <QProcess>
 
-// mutter as a headless Wayland compositor (a 1280x1024 virtual monitor, no
-// X) on a session bus of its own (dbus-run-session), with real pointer input
-// through its remote-desktop interface. mutter offers no window list or
+// mutter as a nested Wayland compositor (no Xwayland) in a window filling an
+// X server of its own, which takes xdotool's input there, on a session bus
+// of its own (dbus-run-session). mutter offers no window list or
 // screenshot without a shell, so what it says about windows comes from its
 // own verbose log: the geometry it settles on for each move or resize, and
 // each maximise and unmaximise it carries out. Windows are named as mutter
@@ -19,18 +19,15 @@ class MutterWaylandDesktop : public Desktop
     Q_OBJECT
 public:
     explicit MutterWaylandDesktop(QObject *parent = nullptr);
-    ~MutterWaylandDesktop() override;
+    ~MutterWaylandDesktop() override { stop(); }
 
     QString missing() const override;
-    // Starts mutter, its Wayland socket in XDG_RUNTIME_DIR, and the input
-    // client on its bus.
+    // Its Wayland socket is in XDG_RUNTIME_DIR.
     bool start() override;
-    // Ends the input client, mutter and its bus.
     bool stop() override;
-    qint64 processId() const override { return m_mutterPid; }
-    QString logTail() override { return logTail(40); }
+    qint64 processId() const override { return m_compositor.pid(); }
+    QString logTail() override;
 
-    QRect screen() override { return QRect(QPoint(0, 0), QSize(1280, 1024)); }
     QString window(const QString &title) override;
     void forgetWindows() override;
     // The geometry mutter settled on last, and the one it started that
@@ -44,32 +41,15 @@ public:
     // new size.
     int drawDelayMs() const override { return 700; }
 
-    // The pointer is pinned to the top-left corner first, then moved by
-    // relative motion, which mutter applies unaccelerated.
-    bool moveTo(const QPoint &to) override;
-    bool press() override { return command(QStringLiteral("press")); }
-    bool release() override { return command(QStringLiteral("release")); }
-    bool click(const QPoint &at) override;
-    bool doubleClick(const QPoint &at) override;
-    bool drag(const QPoint &from, const QPoint &to) override;
-
-protected:
-    QList<QPair<QByteArray, QByteArray>> environment() const override;
-
 private:
-    QString logTail(int lines);
     // Windows mutter has shown and placed, oldest first.
     QStringList windows();
-    bool command(const QString &line);
     void readLog();
     int count(const QString &lineEnd);
     QPair<QRect, QRect> lastChange(const QString &window);
 
-    QProcess m_compositor;
-    QProcess m_input;
-    QString m_socket;
-    qint64 m_mutterPid = 0;
-    QString m_busAddress;
+    DesktopProcess m_compositor;
+    QFile m_compositorLog;
     QByteArray m_partial;
     // Only the topics this class reads are kept: a verbose mutter logs
     // every frame it draws.

@@ -2,8 +2,6 @@
 
 #include "desktop.h"
 
-#include <QProcess>
-
 // weston on its headless backend with the pixman renderer (1280x1024), its
 // socket in XDG_RUNTIME_DIR. It takes no input from outside and names no
 // windows; screenshots come from its own screenshooter.
@@ -12,22 +10,15 @@ class WestonDesktop : public Desktop
     Q_OBJECT
 public:
     explicit WestonDesktop(QObject *parent = nullptr);
-    ~WestonDesktop() override;
+    ~WestonDesktop() override { stop(); }
 
     QString missing() const override;
     bool start() override;
-    bool stop() override;
-    qint64 processId() const override { return m_pid; }
-    QString logTail() override { return QString::fromUtf8(m_weston.readAll().right(4000)); }
-
-    QRect screen() override { return QRect(0, 0, 1280, 1024); }
+    bool stop() override { return m_weston.stop(); }
+    qint64 processId() const override { return m_weston.pid(); }
+    QString logTail() override { return m_weston.logTail(); }
     QImage screenshot() override;
 
-protected:
-    QList<QPair<QByteArray, QByteArray>> environment() const override;
-
 private:
-    QProcess m_weston;
-    QString m_socket;
-    qint64 m_pid = 0;
+    DesktopProcess m_weston;
 };

@@ -3,23 +3,11 @@
 #include "programdriver.h"
 
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QtTest>
-
-#include <signal.h>
 
 X11Desktop::X11Desktop(const QString &name, const QString &manager, QObject *parent)
     : Desktop(name, PointerInput | WindowFrames | Screenshots | HonoursMaximise | WindowManagement, parent)
     , m_manager(manager)
 {
-    // The bus daemon's complaints go to the error output, apart from the
-    // process id that the mutter row reads from the standard output.
-    m_process.setReadChannel(QProcess::StandardOutput);
-}
-
-X11Desktop::~X11Desktop()
-{
-    stop();
 }
 
 QString X11Desktop::missing() const
@@ -28,60 +16,29 @@ QString X11Desktop::missing() const
                          QStringLiteral("import")};
     if (m_manager != QLatin1String("openbox"))
         programs << QStringLiteral("dbus-run-session");
-    for (const QString &program : qAsConst(programs)) {
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            return program;
-    }
-    return QString();
-}
-
-QList<QPair<QByteArray, QByteArray>> X11Desktop::environment() const
-{
-    return {{"DISPLAY", m_display.toUtf8()}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", QByteArray()}};
+    return missingProgram(programs, false);
 }
 
 bool X11Desktop::start()
 {
-    if (!startServer())
+    if (!startXServer())
         return false;
     // A manager now and then quits before it announces itself while the
     // machine is busy (xfwm4, seen in full suite runs); that says
     // nothing of the program under test, so it gets a second try.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (startManager(20000))
+        if (startManager())
             return true;
-        qWarning("%s did not take the display (attempt %d): %s", qPrintable(m_manager), attempt + 1,
-                 (m_process.readAllStandardOutput() + m_process.readAllStandardError()).right(2000).constData());
+        qWarning("%s did not take the display (attempt %d): %s", qPrintable(m_manager), attempt + 1, qPrintable(logTail()));
     }
     return false;
 }
 
-bool X11Desktop::startServer()
+bool X11Desktop::startManager()
 {
-    // The server takes the first free display from :0 up and says which: no
-    // race with servers that start beside it, and none with xvfb-run -a,
-    // which counts from :99.
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-                                            QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                            QStringLiteral("-noreset")});
-    if (!m_server.waitForStarted()
-        || !QTest::qWaitFor([this]() { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, 10000))
-        return false;
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed());
-    return m_display.size() > 1;
-}
-
-bool X11Desktop::startManager(int timeoutMs)
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    m_managerPid = 0;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
-    m_process.setProcessEnvironment(environment);
+    const QString log = m_folder.filePath(m_manager);
     // mutter and xfwm4 each get a session bus of their own, so that they find
     // none of the machine's services; xfwm4 quits without one, as its
     // settings come from xfconfd on that bus. The shell prints the id the
@@ -89,66 +46,33 @@ bool X11Desktop::startManager(int timeoutMs)
     const QString onOwnBus = m_manager == QLatin1String("mutter") ? QStringLiteral("exec mutter --x11 --replace")
         : m_manager == QLatin1String("xfwm4")                     ? QStringLiteral("exec xfwm4 --compositor=off --replace")
                                                                   : QString();
-    if (!onOwnBus.isEmpty()) {
-        m_process.start(QStringLiteral("dbus-run-session"),
-                        {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo $$; ") + onOwnBus});
-        if (!m_process.waitForStarted() || !QTest::qWaitFor([this]() { return m_process.canReadLine(); }, timeoutMs))
-            return false;
-        m_managerPid = m_process.readLine().trimmed().toLongLong();
-        if (m_managerPid <= 0)
+    if (onOwnBus.isEmpty()) {
+        if (!m_process.start(m_manager, {QStringLiteral("--replace")}, log, environment))
             return false;
     } else {
-        m_process.start(m_manager, {QStringLiteral("--replace")});
+        if (!m_process.start(QStringLiteral("dbus-run-session"),
+                             {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo $$; ") + onOwnBus},
+                             log, environment))
+            return false;
+        const qint64 pid = m_process.waitForLines(1, 20000).value(0).toLongLong();
+        if (pid <= 0)
+            return false;
+        m_process.setPid(pid);
     }
-    if (!m_process.waitForStarted())
-        return false;
-    if (!m_managerPid)
-        m_managerPid = m_process.processId();
-    const QString announced = announcedName();
-    return QTest::qWaitFor([&]() { return runningName() == announced; }, timeoutMs);
+    const QString announced = m_manager == QLatin1String("xfwm4") ? QStringLiteral("Xfwm4")
+                                                                  : m_manager.left(1).toUpper() + m_manager.mid(1);
+    return m_process.waitFor([&]() { return runningName() == announced; }, 20000);
 }
 
 bool X11Desktop::stop()
 {
-    bool clean = true;
-    if (m_process.state() != QProcess::NotRunning) {
-        if (m_managerPid > 0)
-            ::kill(pid_t(m_managerPid), SIGTERM);
-        clean = m_process.waitForFinished(5000);
-        if (!clean) {
-            if (m_managerPid > 0)
-                ::kill(pid_t(m_managerPid), SIGKILL);
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            clean = false;
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
-    return clean;
-}
-
-QString X11Desktop::announcedName() const
-{
-    if (m_manager == QLatin1String("xfwm4"))
-        return QStringLiteral("Xfwm4");
-    return m_manager.left(1).toUpper() + m_manager.mid(1);
+    const bool manager = m_process.stop();
+    return m_server.stop() && manager;
 }
 
 QString X11Desktop::xprop(const QStringList &arguments) const
 {
-    QProcess process;
-    process.start(QStringLiteral("xprop"), QStringList{QStringLiteral("-display"), m_display} + arguments);
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
+    return QString::fromUtf8(output(QStringLiteral("xprop"), QStringList{QStringLiteral("-display"), m_display} + arguments));
 }
 
 QString X11Desktop::runningName() const
@@ -181,40 +105,9 @@ bool X11Desktop::isMaximised(const QString &window)
         && state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
-bool X11Desktop::xdotool(const QStringList &arguments)
-{
-    int exitCode = -1;
-    ProgramDriver::run(QStringLiteral("xdotool"), arguments, &exitCode);
-    return exitCode == 0;
-}
-
-bool X11Desktop::click(const QPoint &at)
-{
-    ProgramDriver::click(at);
-    return true;
-}
-
-bool X11Desktop::doubleClick(const QPoint &at)
-{
-    ProgramDriver::doubleClick(at);
-    return true;
-}
-
-bool X11Desktop::drag(const QPoint &from, const QPoint &to)
-{
-    ProgramDriver::drag(from, to);
-    return true;
-}
-
 QImage X11Desktop::screenshot()
 {
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-display"), m_display, QStringLiteral("-window"),
-                                            QStringLiteral("root"), QStringLiteral("ppm:-")});
-    if (!import.waitForFinished(10000)) {
-        import.kill();
-        import.waitForFinished();
-        return QImage();
-    }
-    return QImage::fromData(import.readAllStandardOutput(), "PPM");
+    return QImage::fromData(output(QStringLiteral("import"), {QStringLiteral("-display"), m_display, QStringLiteral("-window"),
+                                                              QStringLiteral("root"), QStringLiteral("ppm:-")}),
+                            "PPM");
 }

@@ -1,16 +1,7 @@
-// The store window on real desktops, each one data row, each started by the
-// test: the X11 window managers openbox, mutter and xfwm4 on X servers of
-// their own, and the headless Wayland compositors sway, mutter and weston.
-// With real input where the desktop takes it: the frameless title bar moves
-// the window and its edges resize it; maximise follows double-clicks, the
-// button and the desktop itself, or changes nothing, not even the button,
-// where the desktop ignores it; minimise and a new request bring the window
-// back, raising, cascading and closing; the page's fullscreen, and page
-// clicks right after a move; a second package opens, the page is drawn with
-// no loading overlay left over it, file event 0 ends the program, and
-// nothing it asks of the desktop is refused. In-process, on a sway of its
-// own, a store window's maximise button shows the state the compositor gave,
-// not the one asked for.
+// The store window on real desktops the test starts, a data row each (X11:
+// openbox, mutter, xfwm4; Wayland: sway, mutter, weston), with real input
+// where the desktop takes it. In-process, on a sway of its own, a store
+// window's maximise button shows the state the compositor gave.
 #include "cloudgame.h"
 #include "desktop.h"
 #include "edgedrag.h"
@@ -64,17 +55,12 @@ const char buttonsPage[] =
     " fetch(document.fullscreenElement ? '/entered' : '/left'); });</script>"
     "</body></html>";
 
-QString openMessage(const char *package)
+QString message(const char *event, const char *package)
 {
-    return QStringLiteral(R"(-tradory={"event":"open","oem":"acme","package_name":"%1"})").arg(QLatin1String(package));
-}
-QString closeMessage(const char *package)
-{
-    return QStringLiteral(R"(-tradory={"event":"close","oem":"acme","package_name":"%1"})").arg(QLatin1String(package));
+    return QStringLiteral(R"(-tradory={"event":"%1","oem":"acme","package_name":"%2"})").arg(QLatin1String(event), QLatin1String(package));
 }
 
-// TRADORY_DESKTOPS (comma-separated) picks some, so that ctest can run two
-// parts side by side.
+// TRADORY_DESKTOPS (comma-separated) picks some, for ctest to run side by side.
 QStringList desktopsToRun()
 {
     const QString chosen = qEnvironmentVariable("TRADORY_DESKTOPS");
@@ -123,7 +109,7 @@ private:
     void saveShot(const QImage &shot, const QString &what) const;
     // Where the pointer rests away from the title buttons.
     QPoint away() const { return m_screen.bottomRight() - QPoint(5, 5); }
-    QImage titleButtonsShot(const QRect &frame, const QString &what) const;
+    QImage titleButtonsShot(const QRect &frame, const QString &what) const { return screenshot(what).copy(titleButtons(frame)); }
     // The share of area (all of the screen when null) in the page's colour,
     // once it is over enough or after a few seconds; a busy machine draws a
     // new size late.
@@ -154,26 +140,21 @@ void DesktopsTest::desktops(Desktop::Capabilities needed)
     // the last drag for more than 5 s (a white strip on two sides); not
     // explained yet.
     QTest::addColumn<bool>("pageFollowsResize");
-    struct Row
-    {
-        const char *desktop;
-        int moveSlack;
-        int edgeSlack;
-        int edges;
-        bool pageFollowsResize;
-    };
-    // An X11 manager's move begins after the drag's first small step; sway's
-    // at the first one-pixel step, and its resize a step late; mutter moves
-    // a Wayland window with the pointer exactly. Each drag on a Wayland
-    // desktop takes seconds: there, fewer.
-    const Row rows[] = {{"openbox", 4, 2, 8, true}, {"mutter-x11", 4, 2, 8, false}, {"xfwm4", 4, 2, 8, true},
-                        {"sway", 3, 3, 5, true},    {"mutter-wayland", 0, 2, 0, false}, {"weston", 0, 0, 0, false}};
     const QStringList chosen = desktopsToRun();
-    for (const Row &row : rows) {
-        const std::unique_ptr<Desktop> desktop(Desktop::create(QString::fromLatin1(row.desktop)));
+    const auto row = [&](const char *name, int moveSlack, int edgeSlack, int edges, bool pageFollowsResize) {
+        const std::unique_ptr<Desktop> desktop(Desktop::create(QString::fromLatin1(name)));
         if (chosen.contains(desktop->name()) && (desktop->capabilities() & needed) == needed)
-            QTest::newRow(row.desktop) << row.moveSlack << row.edgeSlack << row.edges << row.pageFollowsResize;
-    }
+            QTest::newRow(name) << moveSlack << edgeSlack << edges << pageFollowsResize;
+    };
+    // An X11 manager's move begins after the drag's first small step, and
+    // so does sway's; sway's resize ends a pixel past the pointer. mutter
+    // moves a Wayland window with the pointer exactly.
+    row("openbox", 4, 2, 8, true);
+    row("mutter-x11", 4, 2, 8, false);
+    row("xfwm4", 4, 2, 8, true);
+    row("sway", 3, 3, 5, true);
+    row("mutter-wayland", 0, 2, 0, false);
+    row("weston", 0, 0, 0, false);
 }
 
 void DesktopsTest::initTestCase()
@@ -245,9 +226,7 @@ void DesktopsTest::cleanup()
 QString DesktopsTest::openStore(const char *package, const QString &game, const QString &page)
 {
     const int loads = m_driver->logText().count(QLatin1String("load end"));
-    if (m_driver->open(QStringLiteral("-tradory="), QLatin1String(package), m_server.url(page).toString(), game).isEmpty())
-        return QString();
-    if (!m_driver->waitForLog(QStringLiteral("load end"), loads + 1))
+    if (!reopen(package, game, page) || !m_driver->waitForLog(QStringLiteral("load end"), loads + 1))
         return QString();
     QString found;
     return QTest::qWaitFor([&]() { return !(found = m_desktop->window(game)).isEmpty(); }, 10000) ? found : QString();
@@ -322,15 +301,10 @@ void DesktopsTest::saveShot(const QImage &shot, const QString &what) const
     shot.save(path);
 }
 
-QImage DesktopsTest::titleButtonsShot(const QRect &frame, const QString &what) const
-{
-    return screenshot(what).copy(titleButtons(frame));
-}
-
 double DesktopsTest::pageShareWithin(const QRect &area, const QString &what, double enough) const
 {
     double share = 0.0;
-    const bool enoughSeen = QTest::qWaitFor([&]() {
+    static_cast<void>(QTest::qWaitFor([&]() {
         const QImage shot = m_desktop->screenshot();
         saveShot(shot, what);
         const QRect inside = area.isNull() ? shot.rect() : area & shot.rect();
@@ -341,8 +315,7 @@ double DesktopsTest::pageShareWithin(const QRect &area, const QString &what, dou
         }
         share = all ? double(page) / all : 0.0;
         return share > enough;
-    }, 5000);
-    Q_UNUSED(enoughSeen)
+    }, 5000));
     return share;
 }
 
@@ -568,10 +541,10 @@ void DesktopsTest::minimisedRaisedCascadedAndClosed()
     QVERIFY(QTest::qWaitFor([&]() { return m_desktop->window(QStringLiteral("First")).isEmpty(); }, 5000));
     QVERIFY(m_driver->waitForMessages(messages + 1));
     QTest::qWait(300);
-    QCOMPARE(m_driver->messages().last(), closeMessage("first"));
+    QCOMPARE(m_driver->messages().last(), message("close", "first"));
     if (!managed)
         return;
-    QCOMPARE(m_driver->messages(), (QStringList{openMessage("first"), openMessage("second"), closeMessage("first")}));
+    QCOMPARE(m_driver->messages(), (QStringList{message("open", "first"), message("open", "second"), message("close", "first")}));
     QCOMPARE(ProgramDriver::windows(QStringLiteral("Second")), QStringList{second});
 
     // Asked for right after the top window closed, the other one comes to
@@ -584,7 +557,7 @@ void DesktopsTest::minimisedRaisedCascadedAndClosed()
     // The manager's own close key ends up in the window's close handling.
     ProgramDriver::typeKey(QStringLiteral("alt+F4"));
     QVERIFY2(m_driver->waitForMessages(4, 5000), qPrintable(m_driver->messages().join(QLatin1Char('\n'))));
-    QCOMPARE(m_driver->messages().value(3), closeMessage("second"));
+    QCOMPARE(m_driver->messages().value(3), message("close", "second"));
 }
 
 void DesktopsTest::pageFullscreenAndClicksAfterAMove()
@@ -638,7 +611,7 @@ void DesktopsTest::secondPackageDrawnAndEventZeroQuits()
     QVERIFY(second != first);
     QCOMPARE(m_desktop->window(QStringLiteral("First")), first);
     QVERIFY(m_driver->waitForMessages(2));
-    QCOMPARE(m_driver->messages(), (QStringList{openMessage("first"), openMessage("second")}));
+    QCOMPARE(m_driver->messages(), (QStringList{message("open", "first"), message("open", "second")}));
 
     // A request for an open package shows that window again, and sends the
     // launcher nothing; on Wayland, which lets no program raise its own
