@@ -27,7 +27,6 @@ public:
     // Writes key 35 and the given lines again.
     void writeConfig(const QString &moreConfig) const;
 
-    TestEnvironment &env() { return *m_env; }
     TestHttpServer server;
     QStringList launcherMessages;
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -80,6 +81,17 @@ QWidget *topLevelWithTitle(const QString &title)
             return widget;
     }
     return nullptr;
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+bool realClick(const QPoint &global, int button)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                    QStringLiteral("click"), QString::number(button)});
 }
 
 QString saveShot(QWidget *widget, const QString &name)

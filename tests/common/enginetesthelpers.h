@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,31 @@ bool clickElement(QWebEngineView *view, const QString &selector);
 
 // The top-level widget whose title is title, if one is visible.
 QWidget *topLevelWithTitle(const QString &title);
+// The visible top-level widget of type T (a menu, a tooltip), if there is one.
+template <class T>
+T *shownTopLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+// Deletes the top-level widgets of type T a test left behind (popups' views).
+template <class T>
+void deleteTopLevels()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<T *>(widget))
+            delete widget;
+    }
+}
+
+// Real input through the X server, to whatever has the input focus or lies
+// under the pointer: xdotool with arguments; false when it fails.
+bool xdotool(const QStringList &arguments);
+// Moves the pointer to a global position, then clicks button there.
+bool realClick(const QPoint &global, int button = 1);
 
 // Saves a picture of widget under <build>/shots/<name>.png; returns the path.
 QString saveShot(QWidget *widget, const QString &name);

@@ -2,10 +2,12 @@
 
 #include "testhttpserver.h"
 
-// Pages that try what a hostile page would: forge the script bridge's
-// messages, reach the launcher from a frame, flood the program with popups
-// or the log with console lines.
-inline void addHostilePages(TestHttpServer &server)
+// The pages the browser tests are served: fast, slow, HTTP errors with and
+// without a body, a redirect, a popup, fullscreen, an iframe, a link to the
+// launcher's scheme, a strict CSP and a download; and pages that try what a
+// hostile page would: forge the script bridge's messages, reach the launcher
+// from a frame, flood the program with popups or the log with console lines.
+inline void addTestPages(TestHttpServer &server)
 {
     // A console message that names itself after the bridge's script.
     server.route("/forged-bridge", R"(<html><body><script>
@@ -65,13 +67,6 @@ window.done = true;
                                  "document.getElementById('open').onclick = function () {"
                                  "  for (var i = 0; i < 20; ++i) window.open('/popup-child?clicked' + i); };"
                                  "</script></body></html>");
-}
-
-// The pages the browser tests are served: fast, slow, HTTP errors with and
-// without a body, a redirect, a popup, fullscreen, an iframe, a link to the
-// launcher's scheme, a strict CSP and a download.
-inline void addTestPages(TestHttpServer &server)
-{
     server.route("/fast", "<html><head><title>Fast page</title></head><body><h1>fast</h1>"
                           "<script>window.keys = 0; addEventListener('keydown', function () { window.keys++; });"
                           "</script></body></html>");
@@ -113,5 +108,4 @@ inline void addTestPages(TestHttpServer &server)
     download.body = QByteArray(4096, 'd');
     download.headers.insert("Content-Disposition", "attachment; filename=\"game.bin\"");
     server.route("/download", download);
-    addHostilePages(server);
 }

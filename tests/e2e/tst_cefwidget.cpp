@@ -2,7 +2,7 @@
 // timers, refresh, unknown schemes, crashes and teardown.
 #include "browserpage.h"
 #include "browserview.h"
-#include "cefwidget.h"
+#include "cefwidgetwindow.h"
 #include "enginefixture.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
@@ -14,13 +14,11 @@
 
 #include <QFileInfo>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <csignal>
 
@@ -30,7 +28,6 @@ class CefWidgetTest : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
     void browserGeometry_data();
     void browserGeometry();
@@ -56,10 +53,13 @@ private slots:
     void rendererThatCannotStartIsRetriedWithPauses();
 
 private:
+    // path: on the page server when it starts with a slash.
     CefWidget *makeWidget(const QString &path);
+    // makeWidget, the browser started and its first load ended.
+    bool loadWidget(const QString &path);
     bool waitForLoadEnd(int count = 1);
     QString currentUrl() const { return m_widget->browser.GetMainFrame().GetURL(); }
-    bool offlinePageShown() const { return currentUrl().contains(QLatin1String("/www/offline_cef.html?")); }
+    bool offlinePageShown() const { return showsOfflinePage(m_widget); }
     // The widget's own browser view, whichever browser is current.
     BrowserView *ownView() const { return m_widget->findChild<BrowserView *>(QString(), Qt::FindDirectChildrenOnly); }
     bool ownViewInPlace() const;
@@ -78,36 +78,29 @@ void CefWidgetTest::initTestCase()
     QVERIFY(m_engine.listenAsLauncher());
 }
 
-void CefWidgetTest::init()
-{
-    m_launcherMessages.clear();
-    m_window = new QWidget;
-    m_window->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(m_window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_window->resize(800, 600);
-}
-
 void CefWidgetTest::cleanup()
 {
     delete m_updates;
     m_updates = nullptr;
     delete m_window;
+    m_window = nullptr;
     m_widget = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<BrowserView *>(widget))
-            delete widget;
-    }
+    EngineTest::deleteTopLevels<BrowserView>();
 }
 
 CefWidget *CefWidgetTest::makeWidget(const QString &path)
 {
-    m_widget = new CefWidget(m_window);
-    m_window->layout()->addWidget(m_widget);
+    m_launcherMessages.clear();
+    m_widget = showCefWidgetInWindow(path.startsWith(QLatin1Char('/')) ? m_server.url(path).toString() : path);
+    m_window = m_widget->window();
     m_updates = new QSignalSpy(m_widget, &CefWidget::updateUI);
-    m_widget->setStartUrl(path.startsWith(QLatin1Char('/')) ? m_server.url(path).toString() : path);
-    m_window->show();
     return m_widget;
+}
+
+bool CefWidgetTest::loadWidget(const QString &path)
+{
+    makeWidget(path)->startBrowser();
+    return waitForLoadEnd();
 }
 
 bool CefWidgetTest::ownViewInPlace() const
@@ -175,7 +168,6 @@ void CefWidgetTest::browserWaitsUnderOverlayThenIsShownInPlace()
     QCOMPARE(timers.first().first().toBool(), true);
     QCOMPARE(timers.last().first().toBool(), false);
 
-    // Resizing the window keeps the browser placed.
     m_window->resize(900, 700);
     ENGINE_TRY_COMPARE(m_widget->browser.window()->geometry(),
                        CefWidget::browserLogicalRect(m_widget->size(), m_widget->devicePixelRatioF()));
@@ -183,9 +175,7 @@ void CefWidgetTest::browserWaitsUnderOverlayThenIsShownInPlace()
 
 void CefWidgetTest::browserPlacementFollowsDevicePixelRatio()
 {
-    makeWidget(QStringLiteral("/fast"));
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(QStringLiteral("/fast")));
     m_window->resize(800, 600);
     const qreal ratio = m_widget->devicePixelRatioF();
     ENGINE_TRY_COMPARE(m_widget->size(), QSize(800, 600));
@@ -202,9 +192,7 @@ void CefWidgetTest::failedLoadBringsOfflinePage()
 {
     const QUrl gone = TestHttpServer::closedAddress();
     QVERIFY(gone.isValid());
-    makeWidget(gone.toString());
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(gone.toString()));
     QVERIFY2(offlinePageShown(), qPrintable(currentUrl()));
     QVERIFY(currentUrl().endsWith(QLatin1String("?location=cefBrowser&lang=en")));
     // A first page that failed leaves nothing to go back to.
@@ -214,7 +202,6 @@ void CefWidgetTest::failedLoadBringsOfflinePage()
                        QStringLiteral("en"));
     EngineTest::settle(300);
     EngineTest::saveShot(m_window, QStringLiteral("offline-page"));
-
     // Its retry button asks for the start page again.
     const int before = m_updates->count();
     QVERIFY(EngineTest::clickElement(m_widget->browser.view(), QStringLiteral("#retry")));
@@ -261,9 +248,7 @@ void CefWidgetTest::slowSignInPageIsLoadedOnceMore()
 
 void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()
 {
-    makeWidget(QStringLiteral("/fast"));
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(QStringLiteral("/fast")));
     m_widget->browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/iframe")).toString());
     QVERIFY(waitForLoadEnd(2));
     const int before = m_server.requestCount("/fast");
@@ -279,9 +264,7 @@ void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()
 
 void CefWidgetTest::unknownSchemeGoesToLauncherAndClosesTheWindow()
 {
-    makeWidget(QStringLiteral("/scheme-link"));
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(QStringLiteral("/scheme-link")));
     const LogCapture log;
     QPointer<QWidget> window = m_window;
     QVERIFY(EngineTest::clickElement(m_widget->browser.view(), QStringLiteral("#launcher")));
@@ -296,9 +279,7 @@ void CefWidgetTest::unknownSchemeGoesToLauncherAndClosesTheWindow()
 
 void CefWidgetTest::killedRendererRecoversWithOfflinePage()
 {
-    makeWidget(QStringLiteral("/fast"));
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(QStringLiteral("/fast")));
     const qint64 renderer = m_widget->browser.page()->renderProcessPid();
     QVERIFY(renderer > 0);
     ::kill(pid_t(renderer), SIGKILL);
@@ -378,9 +359,7 @@ void CefWidgetTest::backFromOfflinePageSkipsTheFailedEntry()
 {
     const QUrl gone = TestHttpServer::closedAddress();
     QVERIFY(gone.isValid());
-    makeWidget(QStringLiteral("/fast"));
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(QStringLiteral("/fast")));
     m_widget->browser.GetMainFrame().LoadURL(gone.toString());
     ENGINE_TRY_VERIFY(offlinePageShown());
     QVERIFY(m_widget->browser.CanGoBack());
@@ -392,7 +371,7 @@ void CefWidgetTest::backFromOfflinePageSkipsTheFailedEntry()
     EngineTest::settle(1000);
     QCOMPARE(currentUrl(), m_server.url(QStringLiteral("/fast")).toString());
     QVERIFY(!offlinePageShown());
-    // And forward again goes past the failed address to the offline page.
+    // Forward again goes past the failed address to the offline page.
     QVERIFY(m_widget->browser.CanGoForward());
     m_widget->goForward();
     ENGINE_TRY_VERIFY(offlinePageShown());
@@ -414,22 +393,12 @@ void CefWidgetTest::contextMenuIsReadableUsefulAndTranslated()
     m_window->raise();
     m_window->activateWindow();
 
-    QMenu *menu = nullptr;
-    const auto openMenu = [&]() {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *found = qobject_cast<QMenu *>(widget); found && found->isVisible())
-                return found;
-        }
-        return static_cast<QMenu *>(nullptr);
-    };
     // A real right-click on the link; the page may take input a little
     // after its load ended.
-    const QPoint onLink = ownView()->mapToGlobal(QPoint(50, 40));
+    QMenu *menu = nullptr;
     for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(onLink.x()),
-                                                      QString::number(onLink.y()), QStringLiteral("click"),
-                                                      QStringLiteral("3")});
-        EngineTest::waitFor([&]() { return (menu = openMenu()) != nullptr; }, 3000);
+        EngineTest::realClick(ownView()->mapToGlobal(QPoint(50, 40)), 3);
+        EngineTest::waitFor([&]() { return (menu = EngineTest::shownTopLevel<QMenu>()) != nullptr; }, 3000);
     }
     QVERIFY(menu);
     const BrowserPage *page = m_widget->browser.page();
@@ -457,9 +426,7 @@ void CefWidgetTest::contextMenuIsReadableUsefulAndTranslated()
 
 void CefWidgetTest::eventsAfterWidgetIsGoneNeverReachIt()
 {
-    makeWidget(QStringLiteral("/popup"));
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(QStringLiteral("/popup")));
     QVERIFY(EngineTest::clickElement(m_widget->browser.view(), QStringLiteral("#open")));
     ENGINE_TRY_VERIFY(m_widget->browser.isPopup());
     const Browser popup = m_widget->browser;
@@ -513,9 +480,7 @@ void CefWidgetTest::hungPageSaysSoAndReloadsWhileOtherSitesGoOn()
     m_server.route("/hangs-once", "<html><body>answers<script>if (!sessionStorage.hung) {"
                                   " sessionStorage.hung = '1'; setTimeout(function () { for (;;) {} }, 300); }"
                                   "</script></body></html>");
-    makeWidget(QStringLiteral("/hangs-once"));
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(QStringLiteral("/hangs-once")));
     BrowserPage *page = m_widget->browser.page();
     const qint64 hung = page->renderProcessPid();
     PageHangBar *bar = nullptr;
@@ -541,9 +506,7 @@ void CefWidgetTest::hungPageSaysSoAndReloadsWhileOtherSitesGoOn()
 
 void CefWidgetTest::rendererThatCannotStartIsRetriedWithPauses()
 {
-    makeWidget(QStringLiteral("/fast"));
-    m_widget->startBrowser();
-    QVERIFY(waitForLoadEnd());
+    QVERIFY(loadWidget(QStringLiteral("/fast")));
     // Without its zygotes the engine can start no renderer: every page of a
     // site without one ends at once, and so does the offline page after it.
     for (const qint64 pid : ProcessTree::descendantsOf(QCoreApplication::applicationPid())) {

@@ -1,8 +1,5 @@
-// The store window's own rules, in-process: titles and icons by request type,
-// the launcher's sign-in notice, fullscreen following the page, keys (also
-// real ones on a real page), the maximise button, long titles, a live
-// language switch, and what pages that expect a browser meet in it (real
-// clicks and keys through the X server).
+// The store window's own rules, in-process, and what pages that expect a
+// browser meet in it (real clicks and keys through the X server).
 #include "browserpage.h"
 #include "browserview.h"
 #include "cefwidget.h"
@@ -22,7 +19,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QWebEngineView>
@@ -55,7 +51,8 @@ private:
                           const QString &url = QStringLiteral("about:blank"));
     void switchLanguage(const QString &code);
     QStringList titleButtonTooltips() const;
-    QString pageUrl() const;
+    CefWidget *host() const { return m_window->findChild<CefWidget *>(QStringLiteral("widget_browser")); }
+    QString pageUrl() const { return QUrl(host()->browser.GetMainFrame().GetURL()).path(); }
     bool pressKeys(const QString &keys);
     bool giveFocus(bool toPage);
     bool clickPage();
@@ -257,19 +254,18 @@ void CloudGameTest::signInProviderPageIsReportedOnceWith200()
     const QString address = QStringLiteral("?next=https://accounts.google.com/o/oauth2/v2/auth&client=x");
     // The launcher's own sign-in request, at a provider's address.
     makeWindow(QStringLiteral("fromCloudLogin"), QString(), m_server.url(start).toString() + address);
-    auto *host = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"));
-    QSignalSpy loads(host, &CefWidget::updateUI);
-    ENGINE_TRY_VERIFY(host->pageLoaded());
+    QSignalSpy loads(host(), &CefWidget::updateUI);
+    ENGINE_TRY_VERIFY(host()->pageLoaded());
     EngineTest::settle(300);
     QCOMPARE(m_engine.launcherMessages, afterStart);
 
     const QString page = m_server.url(QStringLiteral("/signin")).toString() + address;
     const int before = loads.count();
-    host->browser.GetMainFrame().LoadURL(page);
+    host()->browser.GetMainFrame().LoadURL(page);
     ENGINE_TRY_VERIFY(loads.count() > before);
     ENGINE_TRY_COMPARE(m_engine.launcherMessages, QStringList{QStringLiteral("-loginPageShow")});
     const int again = loads.count();
-    host->browser.GetMainFrame().LoadURL(page + QStringLiteral("&again=1"));
+    host()->browser.GetMainFrame().LoadURL(page + QStringLiteral("&again=1"));
     ENGINE_TRY_VERIFY(loads.count() > again);
     EngineTest::settle(300);
     QCOMPARE(m_engine.launcherMessages.size(), 1);
@@ -279,22 +275,14 @@ void CloudGameTest::signInProviderPageIsReportedOnceWith200()
     QVERIFY(!CefWidget::isSignInProviderPage(QStringLiteral("https://discord.com/OAuth2/authorize")));
 }
 
-QString CloudGameTest::pageUrl() const
-{
-    const Browser &browser = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"))->browser;
-    return QUrl(browser.GetMainFrame().GetURL()).path();
-}
-
 bool CloudGameTest::pressKeys(const QString &keys)
 {
-    // Real key presses through the X server, to whatever has the input focus.
-    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")}
-                                                            + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) == 0;
+    return EngineTest::xdotool(QStringList{QStringLiteral("key")} + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 bool CloudGameTest::giveFocus(bool toPage)
 {
-    QWebEngineView *view = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"))->browser.view();
+    QWebEngineView *view = host()->browser.view();
     if (!view || !view->focusProxy())
         return false;
     if (toPage) {
@@ -320,22 +308,20 @@ void CloudGameTest::browserKeysNavigate()
     QFETCH(bool, pageHasFocus);
     const QString one = QStringLiteral("/one");
     const QString two = QStringLiteral("/two");
-    makeWindow(QStringLiteral("page"), QStringLiteral("Keys"), m_server.url(QStringLiteral("/one")).toString());
+    makeWindow(QStringLiteral("page"), QStringLiteral("Keys"), m_server.url(one).toString());
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    auto *host = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"));
-    ENGINE_TRY_VERIFY(host->pageLoaded() && pageUrl() == QLatin1String("/one"));
+    ENGINE_TRY_VERIFY(host()->pageLoaded() && pageUrl() == one);
     const int firstLoads = m_server.requestCount("/two");
-    host->browser.GetMainFrame().LoadURL(m_server.url(QStringLiteral("/two")).toString());
-    ENGINE_TRY_VERIFY(pageUrl() == QLatin1String("/two") && host->browser.CanGoBack()
-                      && m_server.requestCount("/two") == firstLoads + 1);
+    host()->browser.GetMainFrame().LoadURL(m_server.url(two).toString());
+    ENGINE_TRY_VERIFY(pageUrl() == two && host()->browser.CanGoBack() && m_server.requestCount("/two") == firstLoads + 1);
     // The page has seen its load end before it takes input.
     EngineTest::settle(300);
 
     QVERIFY(giveFocus(pageHasFocus));
     QVERIFY(pressKeys(QStringLiteral("alt+Left")));
     ENGINE_TRY_COMPARE(pageUrl(), one);
-    ENGINE_TRY_VERIFY(host->browser.CanGoForward());
+    ENGINE_TRY_VERIFY(host()->browser.CanGoForward());
     EngineTest::settle(300);
 
     QVERIFY(giveFocus(pageHasFocus));
@@ -433,20 +419,12 @@ void CloudGameTest::tooltipWithoutCompositorHasNoBlackCorners()
     EngineTest::settle(300);
     VelPushButton *close = button("pushButton_close");
     const QPoint centre = close->mapToGlobal(close->rect().center());
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x() - 50),
-                                                  QString::number(centre.y())});
-    EngineTest::settle(200);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
-                                                  QString::number(centre.y())});
-    const auto shownBubble = []() -> ToolTipBubble * {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *found = qobject_cast<ToolTipBubble *>(widget); found && found->isVisible())
-                return found;
-        }
-        return nullptr;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(shownBubble(), 5000);
-    ToolTipBubble *bubble = shownBubble();
+    for (const int x : {centre.x() - 50, centre.x()}) {
+        EngineTest::xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(centre.y())});
+        EngineTest::settle(200);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(EngineTest::shownTopLevel<ToolTipBubble>(), 5000);
+    ToolTipBubble *bubble = EngineTest::shownTopLevel<ToolTipBubble>();
     EngineTest::settle(300);
     const QPoint corner = bubble->mapToGlobal(QPoint(0, 0));
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), 3, 3).toImage();
@@ -497,10 +475,7 @@ void CloudGameTest::addBrowserPages()
     TestHttpServer::Response pdf{200, QByteArray(invoicePdf), "application/pdf", {}, 0};
     m_server.route("/invoice.pdf", pdf);
     m_server.route("/invoice-frame", "<html><body><iframe src='/invoice.pdf' width=600 height=400></iframe></body></html>");
-    TestHttpServer::Response download{200, QByteArray(2048, 'd'), "application/octet-stream", {}, 0};
-    download.headers.insert("Content-Disposition", "attachment; filename=\"game.bin\"");
-    m_server.route("/game.bin", download);
-    m_server.route("/get-game", buttonPage("location.href = '/game.bin';"));
+    m_server.route("/get-game", buttonPage("location.href = '/download';"));
     TestHttpServer::Response members{401, "<html><body><h1>Members only</h1></body></html>", "text/html", {}, 0};
     members.headers.insert("WWW-Authenticate", "Basic realm=\"shop\"");
     m_server.route("/members", members);
@@ -518,14 +493,8 @@ void CloudGameTest::addBrowserPages()
 
 bool CloudGameTest::clickPage()
 {
-    // A real click through the X server, at the page's centre.
-    QWebEngineView *view = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"))->browser.view();
-    if (!view)
-        return false;
-    const QPoint centre = view->mapToGlobal(view->rect().center());
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
-                                                         QString::number(centre.y()), QStringLiteral("click"),
-                                                         QStringLiteral("1")}) == 0;
+    const QWebEngineView *view = host()->browser.view();
+    return view && EngineTest::realClick(view->mapToGlobal(view->rect().center()));
 }
 
 QString CloudGameTest::probe(const QString &what) const
@@ -543,61 +512,49 @@ QString CloudGameTest::probe(const QString &what) const
     }
     if (what.startsWith(QLatin1String("requests ")))
         return QString::number(m_server.requestCount(what.mid(9).toUtf8()));
-    const Browser &browser = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"))->browser;
-    return EngineTest::evaluate(browser.page(), what, 2000).toString();
+    return EngineTest::evaluate(host()->browser.page(), what, 2000).toString();
 }
 
 void CloudGameTest::pagesMeetABrowser_data()
 {
-    // steps: "click" (a real click into the page), "keys <xdotool keys>",
-    // "close" (the title bar's close button). checks: "<probe> => <value>",
-    // where a probe is page script, or back, titlebar, clipboard, toast,
-    // requests <path>.
+    // steps, by ", ": "click" (a real click into the page), "keys <xdotool
+    // keys>", "close" (the title bar's close button). checks, by "; ":
+    // "<probe> => <value>", where a probe is page script, or back, titlebar,
+    // clipboard, toast, requests <path>.
     // A toast is gone after about two seconds: it is checked first.
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("checks");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("checks");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("notifications are refused") << "/notify" << QStringList() << QStringList{"result => denied"} << false;
-    QTest::newRow("location is refused") << "/locate" << QStringList() << QStringList{"result => error 1"} << false;
-    QTest::newRow("a passkey is refused") << "/passkey" << QStringList() << QStringList{"result => NotAllowedError"} << false;
+    QTest::newRow("notifications are refused") << "/notify" << "" << "result => denied" << false;
+    QTest::newRow("location is refused") << "/locate" << "" << "result => error 1" << false;
+    QTest::newRow("a passkey is refused") << "/passkey" << "" << "result => NotAllowedError" << false;
     QTest::newRow("pointer lock needs a click")
-        << "/lock" << QStringList{"click"}
-        << QStringList{"toast => Press Esc to show your mouse pointer", "result => error locked "} << false;
-    QTest::newRow("Escape gives the pointer back")
-        << "/lock" << QStringList{"click", "keys Escape"} << QStringList{"result => error locked unlocked "} << false;
+        << "/lock" << "click" << "toast => Press Esc to show your mouse pointer; result => error locked " << false;
+    QTest::newRow("Escape gives the pointer back") << "/lock" << "click, keys Escape" << "result => error locked unlocked " << false;
     QTest::newRow("a copy button writes, reading is refused")
-        << "/copy" << QStringList{"click"} << QStringList{"result => written NotAllowedError", "clipboard => VX-1234"}
-        << false;
-    QTest::newRow("a PDF is shown") << "/invoice.pdf" << QStringList() << QStringList{"document.contentType => application/pdf"}
-                                    << false;
-    QTest::newRow("a PDF in a frame is shown") << "/invoice-frame" << QStringList()
-                                               << QStringList{"frames[0].document.contentType => application/pdf"} << false;
-    QTest::newRow("a download is refused and said so")
-        << "/get-game" << QStringList{"click"} << QStringList{"toast => Downloads are not available here."} << false;
+        << "/copy" << "click" << "result => written NotAllowedError; clipboard => VX-1234" << false;
+    QTest::newRow("a PDF is shown") << "/invoice.pdf" << "" << "document.contentType => application/pdf" << false;
+    QTest::newRow("a PDF in a frame is shown") << "/invoice-frame" << "" << "frames[0].document.contentType => application/pdf" << false;
+    QTest::newRow("a download is refused and said so") << "/get-game" << "click" << "toast => Downloads are not available here." << false;
     QTest::newRow("basic authentication asks once")
-        << "/members" << QStringList() << QStringList{"document.body.innerText => Members only", "requests /members => 1"}
-        << false;
-    QTest::newRow("window.close() after pages closes the window")
-        << "/signed-in" << QStringList{"click"} << QStringList() << true;
-    QTest::newRow("closing runs the page's unload handlers, no prompt")
-        << "/basket" << QStringList{"click", "close"} << QStringList{"requests /bye => 1"} << true;
-    QTest::newRow("back follows pushState") << "/spa" << QStringList{"click"}
-                                            << QStringList{"result => pushed", "back => enabled"} << false;
-    QTest::newRow("zoom keys") << "/spa" << QStringList{"keys ctrl+plus ctrl+plus"}
-                               << QStringList{"toast => Zoom: 125 %", "String(devicePixelRatio) => 1.25"} << false;
+        << "/members" << "" << "document.body.innerText => Members only; requests /members => 1" << false;
+    QTest::newRow("window.close() after pages closes the window") << "/signed-in" << "click" << "" << true;
+    QTest::newRow("closing runs the page's unload handlers, no prompt") << "/basket" << "click, close" << "requests /bye => 1" << true;
+    QTest::newRow("back follows pushState") << "/spa" << "click" << "result => pushed; back => enabled" << false;
+    QTest::newRow("zoom keys")
+        << "/spa" << "keys ctrl+plus ctrl+plus" << "toast => Zoom: 125 %; String(devicePixelRatio) => 1.25" << false;
     QTest::newRow("a page cannot keep fullscreen")
-        << "/stubborn" << QStringList{"click", "keys Escape"}
-        << QStringList{"titlebar => shown", "String(document.fullscreenElement) => null"} << false;
-    QTest::newRow("Ctrl+0 undoes zoom") << "/spa" << QStringList{"keys ctrl+minus ctrl+minus", "keys ctrl+0"}
-                                        << QStringList{"toast => Zoom: 100 %", "String(devicePixelRatio) => 1"} << false;
+        << "/stubborn" << "click, keys Escape" << "titlebar => shown; String(document.fullscreenElement) => null" << false;
+    QTest::newRow("Ctrl+0 undoes zoom")
+        << "/spa" << "keys ctrl+minus ctrl+minus, keys ctrl+0" << "toast => Zoom: 100 %; String(devicePixelRatio) => 1" << false;
 }
 
 void CloudGameTest::pagesMeetABrowser()
 {
     QFETCH(QString, path);
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, checks);
+    QFETCH(QString, steps);
+    QFETCH(QString, checks);
     QFETCH(bool, closes);
     // Pages meet the program on a host name, as on the shop's own site.
     const QUrl address(QStringLiteral("http://localhost:%1%2").arg(m_server.port()).arg(path));
@@ -605,11 +562,10 @@ void CloudGameTest::pagesMeetABrowser()
     QSignalSpy closed(m_window, &CloudGame::deleteSelf);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    auto *host = m_window->findChild<CefWidget *>(QStringLiteral("widget_browser"));
-    ENGINE_TRY_VERIFY(host->pageLoaded());
-    QVERIFY(!host->isOverlayVisible());
+    ENGINE_TRY_VERIFY(host()->pageLoaded());
+    QVERIFY(!host()->isOverlayVisible());
     EngineTest::settle(300);
-    for (const QString &step : steps) {
+    for (const QString &step : steps.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
         if (step == QLatin1String("click"))
             QVERIFY(clickPage());
         else if (step == QLatin1String("close"))
@@ -620,7 +576,7 @@ void CloudGameTest::pagesMeetABrowser()
     }
     if (closes)
         ENGINE_TRY_COMPARE(closed.count(), 1);
-    for (const QString &check : checks) {
+    for (const QString &check : checks.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
         const QString what = check.section(QStringLiteral(" => "), 0, 0);
         const QString expected = check.section(QStringLiteral(" => "), 1);
         ENGINE_TRY_COMPARE(probe(what), expected);

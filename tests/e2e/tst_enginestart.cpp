@@ -1,9 +1,8 @@
-// The engine as the program starts it, in a real page under X: the settings
-// pages see, the helper processes, and the window.refresh bridge in every
-// kind of frame, and pages that try to forge its messages.
+// The engine as the program starts it, in a real page under X.
 #include "browserpage.h"
 #include "enginesandbox.h"
 #include "enginesubprocess.h"
+#include "enginetesthelpers.h"
 #include "enginetestmain.h"
 #include "language.h"
 #include "processtree.h"
@@ -47,7 +46,7 @@ private slots:
 
 private:
     bool load(const QUrl &url);
-    QVariant evaluate(const QString &script);
+    QVariant evaluate(const QString &script) const { return EngineTest::evaluate(m_page, script); }
     int bridgeMessagesWithin(int ms);
 
     TestEnvironment *m_env = nullptr;
@@ -65,18 +64,6 @@ bool EngineStartTest::load(const QUrl &url)
     if (!finished.wait(15000))
         return false;
     return finished.first().first().toBool();
-}
-
-QVariant EngineStartTest::evaluate(const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    m_page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QTest::qWaitFor([&]() { return done; }, 10000);
-    return result;
 }
 
 int EngineStartTest::bridgeMessagesWithin(int ms)
@@ -256,24 +243,19 @@ void EngineStartTest::helperProcessesAreThisExecutableWithFeatureSwitch()
 
 void EngineStartTest::urlSwitchNamesTheFallbackAddress_data()
 {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("arguments");
     QTest::addColumn<QString>("startUrl");
-    const QString program = QStringLiteral("tradory");
-    QTest::newRow("none") << QStringList{program, QStringLiteral("request.json")} << QString();
-    QTest::newRow("empty is skipped") << QStringList{program, QStringLiteral("--url="), QStringLiteral("--url=http://a/")}
-                                      << QStringLiteral("http://a/");
-    QTest::newRow("first counts") << QStringList{program, QStringLiteral("--url=http://a/"), QStringLiteral("--url=http://b/")}
-                                  << QStringLiteral("http://a/");
-    QTest::newRow("other spellings") << QStringList{program, QStringLiteral("--url"), QStringLiteral("http://a/"),
-                                                    QStringLiteral("-url=http://b/"), QStringLiteral("--urls=http://c/")}
-                                     << QString();
+    QTest::newRow("none") << "tradory request.json" << QString();
+    QTest::newRow("empty is skipped") << "tradory --url= --url=http://a/" << "http://a/";
+    QTest::newRow("first counts") << "tradory --url=http://a/ --url=http://b/" << "http://a/";
+    QTest::newRow("other spellings") << "tradory --url http://a/ -url=http://b/ --urls=http://c/" << QString();
 }
 
 void EngineStartTest::urlSwitchNamesTheFallbackAddress()
 {
-    QFETCH(QStringList, arguments);
+    QFETCH(QString, arguments);
     QFETCH(QString, startUrl);
-    QCOMPARE(EngineSettings::fromEnvironment(arguments).startUrl, startUrl);
+    QCOMPARE(EngineSettings::fromEnvironment(arguments.split(QLatin1Char(' '))).startUrl, startUrl);
 }
 
 void EngineStartTest::sandboxedHelperKnowsItsBrowserFromItsOwnPidNamespace()

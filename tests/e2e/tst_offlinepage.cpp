@@ -1,10 +1,8 @@
-// The offline page as the program shows it (a store window whose start address
-// is refused): its motion ends on its own, pauses while the page is hidden,
-// the retry button's spinner ends even when the reload keeps the page, and
-// its text says what went wrong.
+// The offline page as the program shows it: in a store window whose start
+// address is refused.
 #include "browserpage.h"
 #include "browserview.h"
-#include "cefwidget.h"
+#include "cefwidgetwindow.h"
 #include "enginefixture.h"
 #include "enginetesthelpers.h"
 #include "enginetestmain.h"
@@ -12,27 +10,18 @@
 #include "testhttpserver.h"
 
 #include <QSignalSpy>
-#include <QVBoxLayout>
 
 namespace {
 
-// Every animation the page has run so far, kept by the page so that ones which
-// ended (and so left document.getAnimations()) can still be asked about.
-const char *const trackAnimations = R"JS(
-(function () {
-  window.seenAnimations = window.seenAnimations || [];
-  document.getAnimations().forEach(function (a) {
-    if (window.seenAnimations.indexOf(a) < 0) window.seenAnimations.push(a);
-  });
-  return window.seenAnimations.length;
-})()
-)JS";
-
-// "<name>:<playState>:<iterations>" for each animation seen, current ones first.
+// "<name>:<playState>:<iterations>" for each animation the page has run so
+// far, current ones first. The page keeps them, so that ones which ended (and
+// so left document.getAnimations()) can still be asked about.
 const char *const describeAnimations = R"JS(
 (function () {
   var all = document.getAnimations();
-  (window.seenAnimations || []).forEach(function (a) { if (all.indexOf(a) < 0) all.push(a); });
+  window.seenAnimations = window.seenAnimations || [];
+  all.forEach(function (a) { if (window.seenAnimations.indexOf(a) < 0) window.seenAnimations.push(a); });
+  window.seenAnimations.forEach(function (a) { if (all.indexOf(a) < 0) all.push(a); });
   return all.map(function (a) {
     return (a.animationName || a.transitionProperty || '?') + ':' + a.playState + ':' + a.effect.getComputedTiming().iterations;
   });
@@ -47,7 +36,6 @@ class OfflinePageTest : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
     void motionEndsAfterAFewCyclesAtRest();
     void motionPausesWhilePageIsHidden();
@@ -62,7 +50,6 @@ private:
     QStringList animationsIn(const QString &state) const;
 
     EngineFixture m_engine;
-    QWidget *m_window = nullptr;
     CefWidget *m_widget = nullptr;
 };
 
@@ -71,41 +58,27 @@ void OfflinePageTest::initTestCase()
     QVERIFY(m_engine.start(QStringLiteral("offline-launcher")));
 }
 
-void OfflinePageTest::init()
-{
-    m_window = new QWidget;
-    auto *layout = new QVBoxLayout(m_window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_window->resize(800, 600);
-}
-
 void OfflinePageTest::cleanup()
 {
-    delete m_window;
+    if (m_widget)
+        delete m_widget->window();
     m_widget = nullptr;
 }
 
-// A store window whose start address is refused: the program puts its offline
-// page there.
 void OfflinePageTest::showOfflinePage()
 {
     const QUrl refused = TestHttpServer::closedAddress(QStringLiteral("/store/index.html"));
     QVERIFY(refused.isValid());
-    m_widget = new CefWidget(m_window);
-    m_window->layout()->addWidget(m_widget);
+    m_widget = showCefWidgetInWindow(refused.toString());
     QSignalSpy loads(m_widget, &CefWidget::updateUI);
-    m_widget->setStartUrl(refused.toString());
-    m_window->show();
     m_widget->startBrowser();
     QVERIFY(EngineTest::waitFor([&]() { return loads.count() > 0; }));
-    QVERIFY2(m_widget->browser.GetMainFrame().GetURL().contains(QLatin1String("/www/offline_cef.html?")),
-             qPrintable(m_widget->browser.GetMainFrame().GetURL()));
+    QVERIFY2(showsOfflinePage(m_widget), qPrintable(m_widget->browser.GetMainFrame().GetURL()));
     ENGINE_TRY_COMPARE(evaluate(QStringLiteral("document.visibilityState")).toString(), QStringLiteral("visible"));
 }
 
 QStringList OfflinePageTest::animations() const
 {
-    evaluate(QLatin1String(trackAnimations));
     return evaluate(QLatin1String(describeAnimations)).toStringList();
 }
 
@@ -178,7 +151,6 @@ void OfflinePageTest::busySpinnerEndsWhenReloadKeepsThePage()
              QStringLiteral("Try again"));
     ENGINE_TRY_VERIFY(animations().filter(QRegularExpression(QStringLiteral("^spin:(running|paused):"))).isEmpty());
 }
-
 
 void OfflinePageTest::textSaysWhatWentWrong_data()
 {

@@ -20,54 +20,42 @@
 #include <QSignalSpy>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace {
 
 // A host that writes down what it hears.
 class RecordingHost : public CefWidgetHandler
 {
 public:
+    // An operation and, for load ends, errors and fullscreen, its number.
     struct Call {
         QString operation;
         int number = 0;
-        QString text;
-        QString url;
     };
     QList<Call> calls;
     QList<Browser> created;
-    bool cancelFocus = false;
 
     int count(const QString &operation) const
     {
-        int n = 0;
-        for (const Call &call : calls)
-            n += call.operation == operation ? 1 : 0;
-        return n;
+        return int(std::count_if(calls.cbegin(), calls.cend(), [&](const Call &call) { return call.operation == operation; }));
     }
     Call last(const QString &operation) const
     {
-        for (int i = calls.size() - 1; i >= 0; --i) {
-            if (calls.at(i).operation == operation)
-                return calls.at(i);
-        }
-        return Call();
+        const auto found = std::find_if(calls.crbegin(), calls.crend(), [&](const Call &call) { return call.operation == operation; });
+        return found == calls.crend() ? Call() : *found;
     }
+    void note(const char *operation, int number = 0) { calls << Call{QLatin1String(operation), number}; }
 
-    void OnFullscreenModeChange(bool fullscreen) override { calls << Call{QStringLiteral("fullscreen"), fullscreen, {}, {}}; }
-    void OnLoadStart(Browser, Frame, int) override { calls << Call{QStringLiteral("start"), 0, {}, {}}; }
-    void OnLoadEnd(Browser, Frame frame, int status) override { calls << Call{QStringLiteral("end"), status, {}, frame.GetURL()}; }
-    void OnLoadError(Browser, Frame, int code, const QString &text, const QString &url) override
-    {
-        calls << Call{QStringLiteral("error"), code, text, url};
-    }
-    void OnAfterCreated(Browser browser) override
-    {
-        created << browser;
-        calls << Call{QStringLiteral("created"), 0, {}, {}};
-    }
-    bool OnSetFocus() override { return cancelFocus; }
-    void OnGotFocus() override { calls << Call{QStringLiteral("gotFocus"), 0, {}, {}}; }
-    void OnProtocolExecution() override { calls << Call{QStringLiteral("protocol"), 0, {}, {}}; }
-    void OnRefreshRequest() override { calls << Call{QStringLiteral("refresh"), 0, {}, {}}; }
+    void OnFullscreenModeChange(bool fullscreen) override { note("fullscreen", fullscreen); }
+    void OnLoadStart(Browser, Frame, int) override { note("start"); }
+    void OnLoadEnd(Browser, Frame, int status) override { note("end", status); }
+    void OnLoadError(Browser, Frame, int code, const QString &, const QString &) override { note("error", code); }
+    void OnAfterCreated(Browser browser) override { created << browser; note("created"); }
+    bool OnSetFocus() override { return false; }
+    void OnGotFocus() override { note("gotFocus"); }
+    void OnProtocolExecution() override { note("protocol"); }
+    void OnRefreshRequest() override { note("refresh"); }
 };
 
 } // namespace
@@ -101,7 +89,7 @@ private slots:
     void currentInstanceFollowsConstruction();
 
 private:
-    Browser openBrowser(const QUrl &url);
+    Browser openBrowser(const QString &path);
     bool waitForCall(const QString &operation, int count = 1, int timeoutMs = 15000);
     // Popups that made it to a window on screen.
     int shownPopups() const;
@@ -136,16 +124,13 @@ void SimpleHandlerTest::cleanup()
     m_client->SetWidgetHandler(nullptr);
     delete m_host;
     m_client.reset();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QWebEngineView *>(widget))
-            delete widget;
-    }
+    EngineTest::deleteTopLevels<QWebEngineView>();
     DevToolsSwitch::setOn(false);
 }
 
-Browser SimpleHandlerTest::openBrowser(const QUrl &url)
+Browser SimpleHandlerTest::openBrowser(const QString &path)
 {
-    const Browser browser = m_client->CreateBrowser(m_host, QRect(0, 0, 800, 600), url.toString());
+    const Browser browser = m_client->CreateBrowser(m_host, QRect(0, 0, 800, 600), m_server.url(path).toString());
     browser.window()->show();
     return browser;
 }
@@ -166,33 +151,31 @@ int SimpleHandlerTest::shownPopups() const
 void SimpleHandlerTest::loadResultsReachTheHost_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("operation");
-    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("status");
     QTest::addColumn<bool>("reloaded");
-    QTest::newRow("ok") << "/fast" << "end" << 200 << false;
-    QTest::newRow("redirect") << "/moved" << "end" << 200 << false;
-    QTest::newRow("404 with body") << "/not-found" << "end" << BrowserPage::unknownHttpErrorStatus << false;
-    QTest::newRow("500 with body") << "/broken" << "end" << BrowserPage::unknownHttpErrorStatus << false;
-    QTest::newRow("404 empty body") << "/not-found-empty" << "end" << 404 << false;
-    QTest::newRow("iframe page") << "/iframe" << "end" << 200 << false;
+    QTest::newRow("ok") << "/fast" << 200 << false;
+    QTest::newRow("redirect") << "/moved" << 200 << false;
+    QTest::newRow("404 with body") << "/not-found" << BrowserPage::unknownHttpErrorStatus << false;
+    QTest::newRow("500 with body") << "/broken" << BrowserPage::unknownHttpErrorStatus << false;
+    QTest::newRow("404 empty body") << "/not-found-empty" << 404 << false;
+    QTest::newRow("iframe page") << "/iframe" << 200 << false;
     // The address does not change, so the engine says nothing of a commit.
-    QTest::newRow("404 with body, reloaded") << "/not-found" << "end" << BrowserPage::unknownHttpErrorStatus << true;
+    QTest::newRow("404 with body, reloaded") << "/not-found" << BrowserPage::unknownHttpErrorStatus << true;
 }
 
 void SimpleHandlerTest::loadResultsReachTheHost()
 {
     QFETCH(QString, path);
-    QFETCH(QString, operation);
-    QFETCH(int, number);
+    QFETCH(int, status);
     QFETCH(bool, reloaded);
-    const Browser browser = openBrowser(m_server.url(path));
-    QVERIFY(waitForCall(operation));
+    const Browser browser = openBrowser(path);
+    QVERIFY(waitForCall(QStringLiteral("end")));
     if (reloaded) {
         m_recorder.calls.clear();
         browser.Reload();
-        QVERIFY(waitForCall(operation));
+        QVERIFY(waitForCall(QStringLiteral("end")));
     }
-    QCOMPARE(m_recorder.last(operation).number, number);
+    QCOMPARE(m_recorder.last(QStringLiteral("end")).number, status);
     QVERIFY(m_recorder.count(QStringLiteral("start")) >= 1);
     QCOMPARE(m_recorder.count(QStringLiteral("error")), 0);
     QCOMPARE(m_recorder.count(QStringLiteral("created")), reloaded ? 0 : 1);
@@ -218,7 +201,7 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors()
 {
     QFETCH(QString, how);
     QFETCH(bool, toLauncher);
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(QStringLiteral("/fast"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     m_recorder.calls.clear();
     QSignalSpy aborted(browser.page(), &BrowserPage::loadAborted);
@@ -229,10 +212,8 @@ void SimpleHandlerTest::abortedLoadsAreNeverErrors()
         EngineTest::settle(300);
         browser.page()->stopLoading();
     } else if (how.startsWith(QLatin1String("click "))) {
-        EngineTest::evaluate(browser.page(), QStringLiteral("var a = document.createElement('a'); a.id = 'link';"
-                                                            " a.href = '%1'; a.textContent = 'link';"
-                                                            " document.body.appendChild(a); 1")
-                                                 .arg(how.mid(6)));
+        EngineTest::evaluate(browser.page(), QStringLiteral("var a = document.createElement('a'); a.id = 'link'; a.href = '%1';"
+                                                            " a.textContent = 'link'; document.body.appendChild(a); 1").arg(how.mid(6)));
         QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#link")));
     } else {
         EngineTest::evaluate(browser.page(), QStringLiteral("location.href = '%1'; 1").arg(how.mid(7)));
@@ -253,7 +234,7 @@ void SimpleHandlerTest::withoutHostAnErrorPageIsShown()
     const QUrl gone = TestHttpServer::closedAddress();
     QVERIFY(gone.isValid());
 
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(QStringLiteral("/fast"));
     QSignalSpy ended(browser.page(), &BrowserPage::loadEnded);
     ENGINE_TRY_VERIFY(ended.count() > 0);
     QSignalSpy failed(browser.page(), &BrowserPage::loadFailed);
@@ -262,14 +243,13 @@ void SimpleHandlerTest::withoutHostAnErrorPageIsShown()
     QCOMPARE(failed.first().at(0).toInt(), -102);
     ENGINE_TRY_VERIFY(browser.page()->url().scheme() == QLatin1String("data"));
     ENGINE_TRY_COMPARE(EngineTest::evaluate(browser.page(), QStringLiteral("document.body.innerText")).toString(),
-                              QStringLiteral("Failed to load URL %1 with error net::ERR_CONNECTION_REFUSED (-102).")
-                                  .arg(gone.toString()));
+                       QStringLiteral("Failed to load URL %1 with error net::ERR_CONNECTION_REFUSED (-102).").arg(gone.toString()));
     QCOMPARE(m_recorder.calls.size(), 0);
 }
 
 void SimpleHandlerTest::escapeLeavesFullscreenAndKeysReachThePage()
 {
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fullscreen")));
+    const Browser browser = openBrowser(QStringLiteral("/fullscreen"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#stage")));
     QVERIFY(waitForCall(QStringLiteral("fullscreen")));
@@ -286,7 +266,7 @@ void SimpleHandlerTest::escapeLeavesFullscreenAndKeysReachThePage()
 
 void SimpleHandlerTest::f12OpensDeveloperToolsOnlyWhenSwitchedOn()
 {
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(QStringLiteral("/fast"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QWidget *input = browser.view()->focusProxy();
     QTest::keyClick(input, Qt::Key_F12);
@@ -304,26 +284,19 @@ void SimpleHandlerTest::f12OpensDeveloperToolsOnlyWhenSwitchedOn()
     QTest::keyClick(input, Qt::Key_F12);
     EngineTest::settle(300);
     QVERIFY(tools);
-    int toolsWindows = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        toolsWindows += widget->windowTitle() == QLatin1String("DevTools") ? 1 : 0;
-    QCOMPARE(toolsWindows, 1);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(int(std::count_if(windows.cbegin(), windows.cend(),
+                               [](QWidget *w) { return w->windowTitle() == QLatin1String("DevTools"); })),
+             1);
 }
 
 void SimpleHandlerTest::contextMenuHasNoViewSource()
 {
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(QStringLiteral("/fast"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     EngineTest::click(browser.view(), QPoint(100, 100), Qt::RightButton);
     QMenu *menu = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((menu = [] {
-                                 for (QWidget *widget : QApplication::topLevelWidgets()) {
-                                     if (auto *found = qobject_cast<QMenu *>(widget); found && found->isVisible())
-                                         return found;
-                                 }
-                                 return static_cast<QMenu *>(nullptr);
-                             }()),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT((menu = EngineTest::shownTopLevel<QMenu>()), 10000);
     const QList<QAction *> actions = menu->actions();
     QVERIFY(!actions.contains(browser.page()->action(QWebEnginePage::ViewSource)));
     QVERIFY(actions.contains(browser.page()->action(QWebEnginePage::Reload)));
@@ -359,7 +332,7 @@ void SimpleHandlerTest::contextMenuWithoutMenuDataShowsNothing()
 
 void SimpleHandlerTest::externalDragsAreRefused()
 {
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(QStringLiteral("/fast"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QMimeData data;
     data.setUrls({m_server.url(QStringLiteral("/broken"))});
@@ -378,7 +351,7 @@ void SimpleHandlerTest::externalDragsAreRefused()
 
 void SimpleHandlerTest::popupsShareTheClientAndHaveIconAndTitle()
 {
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/popup")));
+    const Browser browser = openBrowser(QStringLiteral("/popup"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     QVERIFY(EngineTest::clickElement(browser.view(), QStringLiteral("#open")));
     QVERIFY(waitForCall(QStringLiteral("created"), 2));
@@ -407,7 +380,7 @@ void SimpleHandlerTest::popupsShareTheClientAndHaveIconAndTitle()
 
 void SimpleHandlerTest::onlyTheRefreshMessageBecomesARefresh()
 {
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/strict")));
+    const Browser browser = openBrowser(QStringLiteral("/strict"));
     QVERIFY(waitForCall(QStringLiteral("refresh")));
     QCOMPARE(EngineTest::evaluate(browser.page(), QStringLiteral("window.answer")).toString(), QStringLiteral("Refresh Test"));
 
@@ -427,7 +400,7 @@ void SimpleHandlerTest::onlyTheRefreshMessageBecomesARefresh()
 void SimpleHandlerTest::onlyTheWindowsOwnPageReachesTheLauncher()
 {
     LogCapture log;
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/frame-scheme")));
+    const Browser browser = openBrowser(QStringLiteral("/frame-scheme"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("frames[1].tried")).toBool()
                       || m_recorder.count(QStringLiteral("protocol")) > 0);
@@ -461,7 +434,7 @@ void SimpleHandlerTest::onlyTheWindowsOwnPageReachesTheLauncher()
 void SimpleHandlerTest::popupsWithoutUserGestureAreLimited()
 {
     LogCapture log;
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/popup-flood")));
+    const Browser browser = openBrowser(QStringLiteral("/popup-flood"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     EngineTest::settle(800);
     // The page's script gets a window object either way: count real windows.
@@ -485,7 +458,7 @@ void SimpleHandlerTest::pageConsoleCannotFloodOrForgeTheLog()
     // What reaches the log file from here on (one line per message, control
     // characters escaped, under its cap) is the log's own test.
     LogCapture log;
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/console-flood")));
+    const Browser browser = openBrowser(QStringLiteral("/console-flood"));
     QVERIFY(waitForCall(QStringLiteral("end")));
     ENGINE_TRY_VERIFY(EngineTest::evaluate(browser.page(), QStringLiteral("window.done")).toBool());
     // The summary of what was left out comes after the budget's refill.
@@ -509,7 +482,7 @@ void SimpleHandlerTest::pageThatReloadsItselfIsStopped()
 {
     LogCapture log;
     m_server.route("/refresh-loop", "<html><head><meta http-equiv='refresh' content='0'></head><body>again</body></html>");
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/refresh-loop")));
+    const Browser browser = openBrowser(QStringLiteral("/refresh-loop"));
     EngineTest::settle(3000);
     // Before: 19 loads a second for as long as the page stayed.
     const int loads = m_recorder.count(QStringLiteral("start"));
@@ -541,7 +514,7 @@ void SimpleHandlerTest::dialogsAnswerThePage()
     QFETCH(bool, accept);
     QFETCH(QString, typed);
     QFETCH(QString, answer);
-    const Browser browser = openBrowser(m_server.url(QStringLiteral("/fast")));
+    const Browser browser = openBrowser(QStringLiteral("/fast"));
     QVERIFY(waitForCall(QStringLiteral("end")));
 
     // The page's script waits for its dialog: answer it from the dialog's
