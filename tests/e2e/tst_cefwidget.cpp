@@ -60,6 +60,9 @@ private:
     bool waitForLoadEnd(int count = 1);
     QString currentUrl() const { return m_widget->browser.GetMainFrame().GetURL(); }
     bool offlinePageShown() const { return showsOfflinePage(m_widget); }
+    QString evaluate(const QString &script) const { return EngineTest::evaluate(m_widget->browser.page(), script).toString(); }
+    // Where the browser belongs in the widget as it is now.
+    QRect placedRect() const { return CefWidget::browserLogicalRect(m_widget->size(), m_widget->devicePixelRatioF()); }
     // The widget's own browser view, whichever browser is current.
     BrowserView *ownView() const { return m_widget->findChild<BrowserView *>(QString(), Qt::FindDirectChildrenOnly); }
     bool ownViewInPlace() const;
@@ -106,8 +109,7 @@ bool CefWidgetTest::loadWidget(const QString &path)
 bool CefWidgetTest::ownViewInPlace() const
 {
     const BrowserView *view = ownView();
-    return view && view->isVisible()
-        && view->geometry() == CefWidget::browserLogicalRect(m_widget->size(), m_widget->devicePixelRatioF());
+    return view && view->isVisible() && view->geometry() == placedRect();
 }
 
 bool CefWidgetTest::waitForLoadEnd(int count)
@@ -161,16 +163,13 @@ void CefWidgetTest::browserWaitsUnderOverlayThenIsShownInPlace()
     QVERIFY(m_widget->browser.window()->isVisible());
     // What the page's first script saw: the window's size, while hidden.
     const QSize viewSize = m_widget->browser.window()->size();
-    QCOMPARE(EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("window.firstSeen")).toString(),
-             QStringLiteral("%1x%2 hidden").arg(viewSize.width()).arg(viewSize.height()));
-    QCOMPARE(m_widget->browser.window()->geometry(),
-             CefWidget::browserLogicalRect(m_widget->size(), m_widget->devicePixelRatioF()));
+    QCOMPARE(evaluate(QStringLiteral("window.firstSeen")), QStringLiteral("%1x%2 hidden").arg(viewSize.width()).arg(viewSize.height()));
+    QCOMPARE(m_widget->browser.window()->geometry(), placedRect());
     QCOMPARE(timers.first().first().toBool(), true);
     QCOMPARE(timers.last().first().toBool(), false);
 
     m_window->resize(900, 700);
-    ENGINE_TRY_COMPARE(m_widget->browser.window()->geometry(),
-                       CefWidget::browserLogicalRect(m_widget->size(), m_widget->devicePixelRatioF()));
+    ENGINE_TRY_COMPARE(m_widget->browser.window()->geometry(), placedRect());
 }
 
 void CefWidgetTest::browserPlacementFollowsDevicePixelRatio()
@@ -198,8 +197,7 @@ void CefWidgetTest::failedLoadBringsOfflinePage()
     // A first page that failed leaves nothing to go back to.
     QVERIFY(!m_widget->browser.CanGoBack());
     QVERIFY(!m_widget->isOverlayVisible());
-    ENGINE_TRY_COMPARE(EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("document.documentElement.lang")).toString(),
-                       QStringLiteral("en"));
+    ENGINE_TRY_COMPARE(evaluate(QStringLiteral("document.documentElement.lang")), QStringLiteral("en"));
     EngineTest::settle(300);
     EngineTest::saveShot(m_window, QStringLiteral("offline-page"));
     // Its retry button asks for the start page again.
@@ -253,7 +251,7 @@ void CefWidgetTest::refreshRequestReloadsStartPageBehindOverlay()
     QVERIFY(waitForLoadEnd(2));
     const int before = m_server.requestCount("/fast");
     QSignalSpy timers(m_widget, &CefWidget::loadingTimer);
-    EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("window.refresh(); 1"));
+    evaluate(QStringLiteral("window.refresh(); 1"));
     ENGINE_TRY_VERIFY(timers.count() >= 1);
     QCOMPARE(timers.first().first().toBool(), true);
     QVERIFY(waitForLoadEnd(3));
@@ -286,7 +284,7 @@ void CefWidgetTest::killedRendererRecoversWithOfflinePage()
     QVERIFY(waitForLoadEnd(2));
     QVERIFY(offlinePageShown());
     QVERIFY(m_widget->browser.page()->renderProcessPid() != renderer);
-    ENGINE_TRY_VERIFY(!EngineTest::evaluate(m_widget->browser.page(), QStringLiteral("document.title")).toString().isEmpty());
+    ENGINE_TRY_VERIFY(!evaluate(QStringLiteral("document.title")).isEmpty());
 }
 
 void CefWidgetTest::offlinePageThatFailsIsNotRetriedForever()
