@@ -165,14 +165,14 @@ int PackageTest::closeTooltipWidth(const QString &window)
     ProgramDriver::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(close.x()),
                                                    QString::number(close.y())});
     int width = 0;
-    QTest::qWaitFor([&]() {
+    static_cast<void>(QTest::qWaitFor([&]() {
         for (const QString &id : ProgramDriver::programWindows()) {
             const QRect rect = ProgramDriver::geometry(id);
             if (id != window && rect.height() > 0 && rect.height() < 60)
                 width = rect.width();
         }
         return width > 0;
-    }, 5000);
+    }, 5000));
     return width;
 }
 

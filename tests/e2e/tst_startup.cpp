@@ -247,7 +247,7 @@ void StartupTest::killedPrimaryLeavesNothingThatBlocksTheNext()
     for (int round = 0; round < 10; ++round) {
         const QString request = writeRequest(QStringLiteral("round-%1.json").arg(round));
         QProcess *primary = m_runs.start({QFileInfo(request).fileName()});
-        QTest::qWaitFor([&]() { return !QFileInfo::exists(request); }, 20000);
+        static_cast<void>(QTest::qWaitFor([&]() { return !QFileInfo::exists(request); }, 20000));
         QVERIFY2(!QFileInfo::exists(request),
                  qPrintable(QStringLiteral("round %1: request left; the start %2 (exit status %3, code %4), said: %5")
                                 .arg(round)
