@@ -77,6 +77,15 @@ QString ProgramDriver::open(const QString &type, const QString &package, const Q
     return exitCode == 0 ? name : QString();
 }
 
+QString ProgramDriver::openAndFind(const QString &type, const QString &package, const QString &url, const QString &title)
+{
+    if (open(type, package, url, title).isEmpty() || !waitForLog(QStringLiteral("load end")))
+        return QString();
+    QStringList found;
+    static_cast<void>(QTest::qWaitFor([&]() { return !(found = windows(title)).isEmpty(); }, 10000));
+    return found.value(0);
+}
+
 void ProgramDriver::fireEvent(int event)
 {
     run(m_launcherTool, {QStringLiteral("event"), QString::number(event)});
@@ -154,15 +163,24 @@ QRect ProgramDriver::geometry(const QString &window)
     return rect;
 }
 
+QStringList ProgramDriver::programWindows()
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                           QStringLiteral("tradory")})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QPoint ProgramDriver::closeButton(const QString &window)
+{
+    // The last of the title bar's 40-pixel buttons, in the 50-pixel title strip.
+    const QRect frame = geometry(window);
+    return frame.topLeft() + QPoint(frame.width() - 31, 25);
+}
+
 void ProgramDriver::click(const QPoint &screen, int button)
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y()),
                                     QStringLiteral("click"), QString::number(button)});
-}
-
-void ProgramDriver::key(const QString &window, const QString &keys)
-{
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), window, keys});
 }
 
 QProcess *ProgramDriver::dragInBackground(const QPoint &from, const QPoint &to)

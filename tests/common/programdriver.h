@@ -32,6 +32,9 @@ public:
     // `vellora-launcher open`; returns the request file's name, empty on failure.
     QString open(const QString &type, const QString &package, const QString &url, const QString &game);
     void fireEvent(int event);
+    // open(), then the page's load and its window awaited: the window's id,
+    // empty when any of it failed.
+    QString openAndFind(const QString &type, const QString &package, const QString &url, const QString &title);
 
     // Whether a primary holds the instance lock; this test's program
     // processes (helpers included: they carry its configuration).
@@ -49,8 +52,11 @@ public:
     // Visible X windows whose name is exactly title.
     static QStringList windows(const QString &title);
     static QRect geometry(const QString &window);
+    // Every visible window of the store program.
+    static QStringList programWindows();
+    // The middle of the store window's close button on the screen.
+    static QPoint closeButton(const QString &window);
     static void click(const QPoint &screen, int button = 1);
-    static void key(const QString &window, const QString &keys);
     // Presses the left button at from, moves there in small steps and
     // releases it at to, with pauses a drag needs. Runs in the background,
     // so that this process can take part in the drag.

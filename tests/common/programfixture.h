@@ -10,13 +10,20 @@
 class ProgramFixture
 {
 public:
-    explicit ProgramFixture(const QString &prefix);
+    explicit ProgramFixture(const QString &prefix, const QString &language = QString());
 
     // Between tests: the program ended, the launcher's messages and the log
     // forgotten.
     bool reset();
     // Key 35, 37 and 38 as the prefix names them, then more lines.
     void writeConfig(const QString &moreAppConfig = QString()) const;
+    // The same configuration's text, with a [Language] section when a
+    // language is given.
+    static QString configText(const QString &prefix, const QString &moreAppConfig = QString(),
+                              const QString &language = QString());
+
+    // A request file the program is started with by hand; its name.
+    QString writeRequest(const QString &name, const QString &package, const QString &path, const QString &game) const;
 
     TestEnvironment env;
     TestHttpServer server;
@@ -24,4 +31,5 @@ public:
 
 private:
     const QString m_prefix;
+    const QString m_language;
 };

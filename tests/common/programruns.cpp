@@ -1,9 +1,12 @@
 #include "programruns.h"
 
+#include "filewatcher.h"
 #include "testenvironment.h"
 
 #include <QProcess>
 #include <QTest>
+
+#include <sys/resource.h>
 
 ProgramRuns::ProgramRuns()
     : m_program(TestEnvironment::buildDir() + QStringLiteral("/tradory"))
@@ -58,4 +61,21 @@ int ProgramRuns::runToEnd(QProcess *process, int timeoutMs)
     if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeoutMs))
         return -1000;
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2000;
+}
+
+int ProgramRuns::quit(QProcess *process)
+{
+    QString error;
+    if (!FileWatcher::fireEvent(FileWatcher::QuitApplication, &error)) {
+        qWarning("%s", qPrintable(error));
+        return -3000;
+    }
+    return runToEnd(process);
+}
+
+double ProgramRuns::childCpuSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }

@@ -29,6 +29,11 @@ public:
     // Its exit code once it has ended; -1000 when it did not end in time,
     // -2000 when it crashed.
     static int runToEnd(QProcess *process, int timeoutMs = 20000);
+    // The launcher's quit event, then runToEnd(); -3000 when the event could
+    // not be written.
+    static int quit(QProcess *process);
+    // Processor time of this process's ended children so far.
+    static double childCpuSeconds();
 
     QString program() const { return m_program; }
 

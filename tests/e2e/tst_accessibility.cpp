@@ -5,9 +5,7 @@
 // pressed over AT-SPI by pyatspi, in English, in German from the start, and
 // after a live switch to French; a page's alert is found by its translated
 // title. Nothing the test starts outlives it.
-#include "programdriver.h"
-#include "testenvironment.h"
-#include "testhttpserver.h"
+#include "programfixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,11 +28,16 @@ const QString systemPython = QStringLiteral("/usr/bin/python3");
 const QString busLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 const QString gameName = QStringLiteral("Screen Reader Store");
 
-struct TitleNames
+// The title-bar buttons left to right while the window is not maximised,
+// then the maximise button's name while it is.
+QStringList titleNames(const QString &language)
 {
-    QStringList normal;    // the buttons left to right while the window is not maximised
-    QString restore;       // the maximise button's name while it is
-};
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("en"), QStringLiteral("Back|Forward|Reload|Minimize|Maximize|Close|Restore")},
+        {QStringLiteral("de"), QStringLiteral("Zurück|Vorwärts|Neu laden|Minimieren|Maximieren|Schließen|Wiederherstellen")},
+        {QStringLiteral("fr"), QStringLiteral("Précédent|Suivant|Actualiser|Réduire|Agrandir|Fermer|Restaurer")}};
+    return names.value(language).split(QLatin1Char('|'));
+}
 
 } // namespace
 
@@ -46,25 +49,28 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
-    void titleButtonsAreReadAndPressedInEnglish();
-    void titleButtonsAreReadInGermanAndFollowALiveSwitchToFrench();
+    void titleButtonsAreReadAndPressedInTheUsersLanguage_data();
+    void titleButtonsAreReadAndPressedInTheUsersLanguage();
     void pageDialogsAreTitledInTheUsersLanguage_data();
     void pageDialogsAreTitledInTheUsersLanguage();
 
 private:
     QString helper(const QStringList &arguments, int *exitCode = nullptr) const;
-    // Names of the push buttons of the program's store window, in the order a
-    // screen reader walks them; empty until the window is on the bus.
+    // The program's top-level windows on the bus, each with its name and its
+    // push buttons in the order a screen reader walks them.
+    QJsonArray windowsOnTheBus() const;
+    // The store window's button names; empty until the window is on the bus.
     QStringList titleButtonNames() const;
-    // Names of the program's top-level windows on the bus.
     QStringList windowNames() const;
     bool press(const QString &button) const;
     // Reads until the names are the expected ones or the time is up; each
     // read is a reader process of its own, so the time is counted, not the
     // tries. Returns the last names read.
     QStringList waitForTitleButtonNames(const QStringList &expected, int timeoutMs) const;
-    void openStoreWindow(ProgramDriver &driver, const QString &url = QString());
-    void checkMaximizeFollowsState(const TitleNames &names);
+    // A driver for a program set to language, its store window open.
+    void openStoreWindow(ProgramDriver &driver, const QString &language, const QString &url = QString());
+    // Maximises and restores the window over AT-SPI; names as titleNames() gives them.
+    void checkMaximizeFollowsState(const QStringList &names);
     // Processes this test started, however deep: they carry its configuration.
     QList<qint64> testProcesses() const;
 
@@ -194,29 +200,34 @@ QString AccessibilityTest::helper(const QStringList &arguments, int *exitCode) c
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QStringList AccessibilityTest::titleButtonNames() const
+QJsonArray AccessibilityTest::windowsOnTheBus() const
 {
     const QJsonObject tree = QJsonDocument::fromJson(helper({QStringLiteral("read")}).toUtf8()).object();
-    QStringList names;
+    QJsonArray windows;
     for (const QJsonValue &program : tree.value(QLatin1String("programs")).toArray()) {
-        for (const QJsonValue &window : program.toObject().value(QLatin1String("windows")).toArray()) {
-            if (window.toObject().value(QLatin1String("name")).toString() != gameName)
-                continue;
-            for (const QJsonValue &button : window.toObject().value(QLatin1String("buttons")).toArray())
-                names << button.toObject().value(QLatin1String("name")).toString();
-        }
+        for (const QJsonValue &window : program.toObject().value(QLatin1String("windows")).toArray())
+            windows << window;
+    }
+    return windows;
+}
+
+QStringList AccessibilityTest::titleButtonNames() const
+{
+    QStringList names;
+    for (const QJsonValue &window : windowsOnTheBus()) {
+        if (window.toObject().value(QLatin1String("name")).toString() != gameName)
+            continue;
+        for (const QJsonValue &button : window.toObject().value(QLatin1String("buttons")).toArray())
+            names << button.toObject().value(QLatin1String("name")).toString();
     }
     return names;
 }
 
 QStringList AccessibilityTest::windowNames() const
 {
-    const QJsonObject tree = QJsonDocument::fromJson(helper({QStringLiteral("read")}).toUtf8()).object();
     QStringList names;
-    for (const QJsonValue &program : tree.value(QLatin1String("programs")).toArray()) {
-        for (const QJsonValue &window : program.toObject().value(QLatin1String("windows")).toArray())
-            names << window.toObject().value(QLatin1String("name")).toString();
-    }
+    for (const QJsonValue &window : windowsOnTheBus())
+        names << window.toObject().value(QLatin1String("name")).toString();
     return names;
 }
 
@@ -239,8 +250,9 @@ bool AccessibilityTest::press(const QString &button) const
     return exitCode == 0;
 }
 
-void AccessibilityTest::openStoreWindow(ProgramDriver &driver, const QString &url)
+void AccessibilityTest::openStoreWindow(ProgramDriver &driver, const QString &language, const QString &url)
 {
+    m_env->writeConfig(ProgramFixture::configText(QStringLiteral("a11y"), QString(), language));
     QVERIFY(driver.startListening());
     const QString demo = QUrl::fromLocalFile(TestEnvironment::buildDir() + QStringLiteral("/www/demo/index.html")).toString();
     QVERIFY(!driver.open(QStringLiteral("-tradory="), QStringLiteral("a11y.store"), url.isEmpty() ? demo : url, gameName)
@@ -248,55 +260,48 @@ void AccessibilityTest::openStoreWindow(ProgramDriver &driver, const QString &ur
     QVERIFY2(driver.waitForLog(QStringLiteral("load end")), qPrintable(driver.logText()));
 }
 
-void AccessibilityTest::checkMaximizeFollowsState(const TitleNames &names)
+void AccessibilityTest::checkMaximizeFollowsState(const QStringList &names)
 {
-    const QString maximize = names.normal.value(4);
-    QStringList maximized = names.normal;
-    maximized[4] = names.restore;
+    const QStringList normal = names.mid(0, 6);
+    const QString maximize = normal.value(4);
+    QStringList maximized = normal;
+    maximized[4] = names.value(6);
     // Pressed over AT-SPI, as a screen reader user presses it.
     QVERIFY(press(maximize));
     QCOMPARE(waitForTitleButtonNames(maximized, 10000), maximized);
-    QVERIFY(press(names.restore));
-    QCOMPARE(waitForTitleButtonNames(names.normal, 10000), names.normal);
+    QVERIFY(press(names.value(6)));
+    QCOMPARE(waitForTitleButtonNames(normal, 10000), normal);
 }
 
-void AccessibilityTest::titleButtonsAreReadAndPressedInEnglish()
+void AccessibilityTest::titleButtonsAreReadAndPressedInTheUsersLanguage_data()
 {
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=a11y-launcher\n37=a11y-store\n38=a11y-instance\n"
-                                      "[Language]\ncurrent=en\n"));
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("switchTo");
+    QTest::newRow("English") << QStringLiteral("en") << QString();
+    QTest::newRow("German, then a live switch to French") << QStringLiteral("de") << QStringLiteral("fr");
+}
+
+void AccessibilityTest::titleButtonsAreReadAndPressedInTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, switchTo);
     ProgramDriver driver(*m_env, QStringLiteral("a11y-instance"));
-    openStoreWindow(driver);
-    const TitleNames english{{QStringLiteral("Back"), QStringLiteral("Forward"), QStringLiteral("Reload"),
-                              QStringLiteral("Minimize"), QStringLiteral("Maximize"), QStringLiteral("Close")},
-                             QStringLiteral("Restore")};
+    openStoreWindow(driver, language);
     // The bridge comes up on its own once the program sees the screen
     // reader: nothing in the program's environment asks for it.
-    QCOMPARE(waitForTitleButtonNames(english.normal, 20000), english.normal);
-    checkMaximizeFollowsState(english);
-}
-
-void AccessibilityTest::titleButtonsAreReadInGermanAndFollowALiveSwitchToFrench()
-{
-    const QString config = QStringLiteral("[AppConfig]\n35=a11y-launcher\n37=a11y-store\n38=a11y-instance\n"
-                                          "[Language]\ncurrent=%1\n");
-    m_env->writeConfig(config.arg(QStringLiteral("de")));
-    ProgramDriver driver(*m_env, QStringLiteral("a11y-instance"));
-    openStoreWindow(driver);
-    const TitleNames german{{QStringLiteral("Zurück"), QStringLiteral("Vorwärts"), QStringLiteral("Neu laden"),
-                             QStringLiteral("Minimieren"), QStringLiteral("Maximieren"), QStringLiteral("Schließen")},
-                            QStringLiteral("Wiederherstellen")};
-    QCOMPARE(waitForTitleButtonNames(german.normal, 20000), german.normal);
-    checkMaximizeFollowsState(german);
+    const QStringList normal = titleNames(language).mid(0, 6);
+    QCOMPARE(waitForTitleButtonNames(normal, 20000), normal);
+    checkMaximizeFollowsState(titleNames(language));
+    if (switchTo.isEmpty())
+        return;
 
     // Each read is a fresh reader: it hears the names the program gives now,
     // not ones kept from before the switch.
-    m_env->writeConfig(config.arg(QStringLiteral("fr")));
+    m_env->writeConfig(ProgramFixture::configText(QStringLiteral("a11y"), QString(), switchTo));
     driver.fireEvent(1);
-    const TitleNames french{{QStringLiteral("Précédent"), QStringLiteral("Suivant"), QStringLiteral("Actualiser"),
-                             QStringLiteral("Réduire"), QStringLiteral("Agrandir"), QStringLiteral("Fermer")},
-                            QStringLiteral("Restaurer")};
-    QCOMPARE(waitForTitleButtonNames(french.normal, 10000), french.normal);
-    checkMaximizeFollowsState(french);
+    const QStringList switched = titleNames(switchTo).mid(0, 6);
+    QCOMPARE(waitForTitleButtonNames(switched, 10000), switched);
+    checkMaximizeFollowsState(titleNames(switchTo));
 }
 
 void AccessibilityTest::pageDialogsAreTitledInTheUsersLanguage_data()
@@ -312,10 +317,8 @@ void AccessibilityTest::pageDialogsAreTitledInTheUsersLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QString, title);
-    m_env->writeConfig(QStringLiteral("[AppConfig]\n35=a11y-launcher\n37=a11y-store\n38=a11y-instance\n"
-                                      "[Language]\ncurrent=%1\n").arg(language));
     ProgramDriver driver(*m_env, QStringLiteral("a11y-instance"));
-    openStoreWindow(driver, m_server.url(QStringLiteral("/alert")).toString());
+    openStoreWindow(driver, language, m_server.url(QStringLiteral("/alert")).toString());
     // The alert is a window of its own, and its title is all that tells the
     // user where the text comes from.
     QElapsedTimer clock;

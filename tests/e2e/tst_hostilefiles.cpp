@@ -3,11 +3,11 @@
 // values that are paths rather than names.
 // Each test starts the program with its own configuration and app-data root
 // and checks that it still serves requests.
-#include "filewatcher.h"
 #include "localpaths.h"
 #include "programdriver.h"
 #include "programruns.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 #include "vclient.h"
 
 #include <QDir>
@@ -32,12 +32,6 @@ bool isFifo(const QString &path)
 bool makeFifo(const QString &path)
 {
     return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -67,7 +61,6 @@ private:
     QString logPath() const { return productDir() + QStringLiteral("/logs/tradory.log"); }
     bool served(const QString &name, int timeoutMs = 20000);
     bool servesForwardedRequest(const QString &name);
-    bool endsOnQuitEvent(QProcess *process);
 
     TestEnvironment *m_env = nullptr;
     ProgramDriver *m_driver = nullptr;
@@ -138,16 +131,6 @@ bool HostileFilesTest::servesForwardedRequest(const QString &name)
     return sent && served(name, 10000);
 }
 
-bool HostileFilesTest::endsOnQuitEvent(QProcess *process)
-{
-    QString error;
-    if (!FileWatcher::fireEvent(FileWatcher::QuitApplication, &error)) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    return ProgramRuns::runToEnd(process) == 0;
-}
-
 void HostileFilesTest::eventsFileTurnedFifoWhileRunning()
 {
     QProcess *program = m_runs.start({writeRequest(QStringLiteral("first.json"))});
@@ -164,7 +147,7 @@ void HostileFilesTest::eventsFileTurnedFifoWhileRunning()
 
     // A regular events file in its place is read again.
     QVERIFY(QFile::remove(events));
-    QVERIFY(endsOnQuitEvent(program));
+    QCOMPARE(ProgramRuns::quit(program), 0);
 }
 
 void HostileFilesTest::logPathTakenBeforeStart_data()
@@ -183,10 +166,7 @@ void HostileFilesTest::logPathTakenBeforeStart()
     if (kind == QLatin1String("fifo")) {
         QVERIFY(makeFifo(logPath()));
     } else {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(targetText);
-        file.close();
+        QVERIFY(TestFiles::write(target, targetText));
         QVERIFY(QFile::link(target, logPath()));
     }
 
@@ -196,29 +176,25 @@ void HostileFilesTest::logPathTakenBeforeStart()
     if (kind == QLatin1String("fifo"))
         QVERIFY(isFifo(logPath()));
     else
-        QCOMPARE(readFile(target), targetText);
+        QCOMPARE(TestFiles::read(target), targetText);
     QVERIFY(m_runs.waitForOutput(program, QStringLiteral("logging to the console only")));
-    QVERIFY(endsOnQuitEvent(program));
+    QCOMPARE(ProgramRuns::quit(program), 0);
 }
 
 void HostileFilesTest::ownServerNamedByPathStaysInRuntimeFolder()
 {
     const QString victim = m_env->root() + QStringLiteral("/elsewhere");
     const QByteArray victimText = "someone's file\n";
-    {
-        QFile file(victim);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(victimText);
-    }
+    QVERIFY(TestFiles::write(victim, victimText));
     m_env->writeConfig(QStringLiteral("[AppConfig]\n37=%1\n").arg(victim));
 
     QProcess *program = m_runs.start({writeRequest(QStringLiteral("first.json"))});
     QVERIFY(served(QStringLiteral("first.json")));
     QVERIFY2(servesForwardedRequest(QStringLiteral("second.json")), "the program does not listen under the default name");
-    QCOMPARE(readFile(victim), victimText);
+    QCOMPARE(TestFiles::read(victim), victimText);
     QVERIFY(QFileInfo(LocalPaths::socketPath(QStringLiteral("TradoryServer"))).exists());
     QVERIFY(m_runs.waitForOutput(program, QStringLiteral("configuration key 37 is refused")));
-    QVERIFY(endsOnQuitEvent(program));
+    QCOMPARE(ProgramRuns::quit(program), 0);
 }
 
 void HostileFilesTest::launcherServerNamedByPathIsNotDialled()
@@ -237,7 +213,7 @@ void HostileFilesTest::launcherServerNamedByPathIsNotDialled()
     QLocalSocket *notice = launcher.nextPendingConnection();
     QTRY_VERIFY(notice->bytesAvailable() > 0 || notice->state() == QLocalSocket::UnconnectedState);
     QVERIFY(notice->readAll().startsWith("-tradory="));
-    QVERIFY(endsOnQuitEvent(program));
+    QCOMPARE(ProgramRuns::quit(program), 0);
 }
 
 void HostileFilesTest::productFolderNamedUpwardsStaysUnderRoot_data()
@@ -264,7 +240,7 @@ void HostileFilesTest::productFolderNamedUpwardsStaysUnderRoot()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(productDir() + QStringLiteral("/cache")).isDir(), 15000);
     for (const QString &made : {QStringLiteral("/logs"), QStringLiteral("/cache")})
         QVERIFY2(!QFileInfo::exists(stray + made), qPrintable(stray + made));
-    QVERIFY(endsOnQuitEvent(program));
+    QCOMPARE(ProgramRuns::quit(program), 0);
 }
 
 QTEST_GUILESS_MAIN(HostileFilesTest)

@@ -2,8 +2,7 @@
 // rules, unpacked into a fresh folder, and the unpacked program driven end to
 // end through the unpacked launcher tool. Nothing here runs from the build
 // tree, so a file the install rules forget shows up as a failure.
-#include "programdriver.h"
-#include "testenvironment.h"
+#include "programfixture.h"
 #include "version.h"
 
 #include <QDir>
@@ -39,9 +38,9 @@ private:
     QString program() const { return unpacked(QStringLiteral("lib/tradory/tradory")); }
     QString tool() const { return unpacked(QStringLiteral("bin/vellora-launcher")); }
     static QString runChecked(const QString &command, const QStringList &arguments, int *exitCode = nullptr);
-    // Opens the shipped demo shop through the unpacked launcher tool, waits
-    // until the page has loaded and returns the window's id.
-    QString openDemoShop(ProgramDriver &driver, const QString &game);
+    QString demo() const { return unpacked(QStringLiteral("lib/tradory/www/demo/index.html")); }
+    // Opens a demo shop through the launcher tool; the launcher hears of it.
+    static void opensAndReports(ProgramDriver &driver, const QString &demo, const QString &package, const QString &game);
     static QImage grab(const QRect &rect);
     // Hovers the close button and measures the tooltip that appears.
     static int closeTooltipWidth(const QString &window);
@@ -152,21 +151,6 @@ void PackageTest::unpackedCommandsAnswerHelpAndVersionWithoutSideEffects()
     QCOMPARE(entries(environment.runtimeDir()), QStringList());
 }
 
-QString PackageTest::openDemoShop(ProgramDriver &driver, const QString &game)
-{
-    driver.useInstalledTree(tool(), program());
-    const QString url = QUrl::fromLocalFile(unpacked(QStringLiteral("lib/tradory/www/demo/index.html"))).toString();
-    if (driver.open(QStringLiteral("-tradory="), QStringLiteral("shop.demo"), url, game).isEmpty())
-        return QString();
-    if (!driver.waitForLog(QStringLiteral("load end")))
-        return QString();
-    QStringList found;
-    QTest::qWaitFor([&]() { return !(found = ProgramDriver::windows(game)).isEmpty(); }, 10000);
-    // The first frames after the load end are the page's own.
-    QTest::qWait(1500);
-    return found.value(0);
-}
-
 QImage PackageTest::grab(const QRect &rect)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
@@ -174,39 +158,47 @@ QImage PackageTest::grab(const QRect &rect)
 
 int PackageTest::closeTooltipWidth(const QString &window)
 {
-    const QRect frame = ProgramDriver::geometry(window);
-    // The last of the title bar's 40-pixel buttons, in the 50-pixel title strip.
-    const QPoint close = frame.topLeft() + QPoint(frame.width() - 31, 25);
+    const QPoint close = ProgramDriver::closeButton(window);
     ProgramDriver::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(close.x() - 60),
                                                    QString::number(close.y())});
     QTest::qWait(300);
     ProgramDriver::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(close.x()),
                                                    QString::number(close.y())});
     int width = 0;
-    QTest::qWaitFor([&]() {
-        const QString ids = ProgramDriver::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                            QStringLiteral("--class"), QStringLiteral("tradory")});
-        for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    static_cast<void>(QTest::qWaitFor([&]() {
+        for (const QString &id : ProgramDriver::programWindows()) {
             const QRect rect = ProgramDriver::geometry(id);
             if (id != window && rect.height() > 0 && rect.height() < 60)
                 width = rect.width();
         }
         return width > 0;
-    }, 5000);
+    }, 5000));
     return width;
+}
+
+void PackageTest::opensAndReports(ProgramDriver &driver, const QString &demo, const QString &package,
+                                  const QString &game)
+{
+    QVERIFY(driver.startListening());
+    QVERIFY(!driver.open(QStringLiteral("-tradory="), package, QUrl::fromLocalFile(demo).toString(), game).isEmpty());
+    QVERIFY2(driver.waitForLog(QStringLiteral("load end")), qPrintable(driver.logText()));
+    QVERIFY(driver.waitForMessages(1));
+    QCOMPARE(driver.messages().first(),
+             QStringLiteral(R"(-tradory={"event":"open","oem":"acme","package_name":"%1"})").arg(package));
 }
 
 void PackageTest::unpackedProgramShowsTheDemoShopReportsAndQuits()
 {
-    TestEnvironment environment;
-    environment.writeConfig(QStringLiteral("[AppConfig]\n35=pkg-launcher\n37=pkg-store\n38=pkg-instance\n[Language]\ncurrent=en\n"));
-    ProgramDriver driver(environment, QStringLiteral("pkg-instance"));
+    ProgramFixture run(QStringLiteral("pkg"), QStringLiteral("en"));
+    ProgramDriver &driver = run.driver;
     driver.useInstalledTree(tool(), program());
-    QVERIFY(driver.startListening());
-    const QString window = openDemoShop(driver, QStringLiteral("Vellora Store"));
-    QVERIFY2(!window.isEmpty(), qPrintable(driver.logText()));
-    QVERIFY(driver.waitForMessages(1));
-    QCOMPARE(driver.messages().first(), QStringLiteral(R"(-tradory={"event":"open","oem":"acme","package_name":"shop.demo"})"));
+    opensAndReports(driver, demo(), QStringLiteral("shop.demo"), QStringLiteral("Vellora Store"));
+    if (QTest::currentTestFailed())
+        return;
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = ProgramDriver::windows(QStringLiteral("Vellora Store")).value(0)).isEmpty(), 10000);
+    // The first frames after the load end are the page's own.
+    QTest::qWait(1500);
 
     const QRect frame = ProgramDriver::geometry(window);
     const QImage shot = grab(frame);
@@ -250,15 +242,15 @@ void PackageTest::germanConfigurationGivesGermanTexts()
 
     QMap<QString, int> widths;
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("de")}) {
-        TestEnvironment environment;
-        environment.writeConfig(QStringLiteral("[AppConfig]\n35=pkg-launcher-%1\n37=pkg-store-%1\n38=pkg-instance-%1\n"
-                                               "[Language]\ncurrent=%1\n").arg(language));
-        ProgramDriver driver(environment, QStringLiteral("pkg-instance-") + language);
-        const QString window = openDemoShop(driver, QStringLiteral("Store ") + language);
-        QVERIFY2(!window.isEmpty(), qPrintable(driver.logText()));
+        ProgramFixture run(QStringLiteral("pkg-") + language, language);
+        run.driver.useInstalledTree(tool(), program());
+        const QString window = run.driver.openAndFind(QStringLiteral("-tradory="), QStringLiteral("shop.demo"),
+                                                      QUrl::fromLocalFile(demo()).toString(), QStringLiteral("Store ") + language);
+        QVERIFY2(!window.isEmpty(), qPrintable(run.driver.logText()));
+        QTest::qWait(1500);  // the first frames after the load end are the page's own
         widths[language] = closeTooltipWidth(window);
         QVERIFY2(widths[language] > 0, qPrintable(language));
-        QVERIFY(driver.endProgram());
+        QVERIFY(run.driver.endProgram());
     }
     const QFontMetrics metrics(QGuiApplication::font());
     const int growth = metrics.horizontalAdvance(german) - metrics.horizontalAdvance(QStringLiteral("Close"));
@@ -298,18 +290,12 @@ void PackageTest::packageInstallsWithApt()
     QCOMPARE(runChecked(QStringLiteral("man"), {QStringLiteral("-w"), QStringLiteral("tradory")}).trimmed(),
              QStringLiteral("/usr/share/man/man1/tradory.1.gz"));
 
-    TestEnvironment environment;
-    environment.writeConfig(QStringLiteral("[AppConfig]\n35=apt-launcher\n37=apt-store\n38=apt-instance\n[Language]\ncurrent=en\n"));
-    ProgramDriver driver(environment, QStringLiteral("apt-instance"));
-    driver.useInstalledTree(QStringLiteral("/usr/bin/vellora-launcher"), QStringLiteral("/usr/lib/tradory/tradory"));
-    QVERIFY(driver.startListening());
-    const QString url = QUrl::fromLocalFile(QStringLiteral("/usr/lib/tradory/www/demo/index.html")).toString();
-    QVERIFY(!driver.open(QStringLiteral("-tradory="), QStringLiteral("apt.demo"), url, QStringLiteral("Installed")).isEmpty());
-    QVERIFY2(driver.waitForLog(QStringLiteral("load end")), qPrintable(driver.logText()));
-    QVERIFY(driver.waitForMessages(1));
-    QCOMPARE(driver.messages().first(), QStringLiteral(R"(-tradory={"event":"open","oem":"acme","package_name":"apt.demo"})"));
-    driver.fireEvent(0);
-    QTRY_COMPARE_WITH_TIMEOUT(driver.programProcesses(), 0, 15000);
+    ProgramFixture run(QStringLiteral("apt"), QStringLiteral("en"));
+    run.driver.useInstalledTree(QStringLiteral("/usr/bin/vellora-launcher"), QStringLiteral("/usr/lib/tradory/tradory"));
+    opensAndReports(run.driver, QStringLiteral("/usr/lib/tradory/www/demo/index.html"), QStringLiteral("apt.demo"),
+                    QStringLiteral("Installed"));
+    run.driver.fireEvent(0);
+    QTRY_COMPARE_WITH_TIMEOUT(run.driver.programProcesses(), 0, 15000);
 }
 
 QTEST_MAIN(PackageTest)

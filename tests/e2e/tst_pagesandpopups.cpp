@@ -1,11 +1,7 @@
 // Pages and popups in the built program, driven from outside: real mouse
 // and keyboard input through xdotool, pages from a local HTTP server, the
 // launcher's end of the channel through vellora-launcher.
-#include "programdriver.h"
 #include "programfixture.h"
-#include "testenvironment.h"
-#include "testhttpserver.h"
-#include "vlauncher.h"
 
 #include <QDrag>
 #include <QElapsedTimer>
@@ -92,10 +88,7 @@ QByteArray withTraps(const char *page)
 // Every visible window of the store program but the one given.
 QStringList otherProgramWindows(const QString &excluded)
 {
-    const QString found = ProgramDriver::run(QStringLiteral("xdotool"),
-                                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--class"), QStringLiteral("tradory")});
-    QStringList windows = found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList windows = ProgramDriver::programWindows();
     windows.removeAll(excluded);
     return windows;
 }
@@ -123,8 +116,10 @@ private slots:
 
 private:
     int pageEvents(const QByteArray &what) const;
-    QString openAndWait(const QString &type, const QString &package, const QString &path, const QString &title);
-    QString writeRequest(const QString &name, const QString &package, const QString &path, const QString &game);
+    QString openAndWait(const QString &type, const QString &package, const QString &path, const QString &title)
+    {
+        return m_driver->openAndFind(type, package, m_server.url(path).toString(), title);
+    }
 
     ProgramFixture m_program{QStringLiteral("pages")};
     ProgramDriver *const m_driver = &m_program.driver;
@@ -155,31 +150,6 @@ int PagesAndPopupsTest::pageEvents(const QByteArray &what) const
     for (const TestHttpServer::Request &request : m_server.requests())
         count += request.path == "/event?" + what ? 1 : 0;
     return count;
-}
-
-QString PagesAndPopupsTest::openAndWait(const QString &type, const QString &package, const QString &path,
-                                        const QString &title)
-{
-    if (m_driver->open(type, package, m_server.url(path).toString(), title).isEmpty())
-        return QString();
-    if (!m_driver->waitForLog(QStringLiteral("load end")))
-        return QString();
-    QStringList found;
-    static_cast<void>(QTest::qWaitFor([&]() { return !(found = ProgramDriver::windows(title)).isEmpty(); }, 10000));
-    return found.value(0);
-}
-
-QString PagesAndPopupsTest::writeRequest(const QString &name, const QString &package, const QString &path,
-                                         const QString &game)
-{
-    QDir().mkpath(VLauncher::instance()->requestDir());
-    QFile request(VLauncher::instance()->requestDir() + name);
-    if (!request.open(QIODevice::WriteOnly))
-        return QString();
-    request.write(QStringLiteral(R"({"type":"-tradory=","package_name":"%1","cloud_app_url":"%2","game_name":"%3"})")
-                      .arg(package, m_server.url(path).toString(), game)
-                      .toUtf8());
-    return name;
 }
 
 void PagesAndPopupsTest::pageDragsWorkAndOutsideDragsAreRefused()
@@ -230,8 +200,8 @@ void PagesAndPopupsTest::quittingWithPopupAndDeveloperToolsLeavesNoPageBehind()
     m_program.writeConfig(QStringLiteral("6=8263\n"));
     QProcess program;
     program.start(m_driver->buildDir() + QStringLiteral("/tradory"),
-                  {writeRequest(QStringLiteral("tools.json"), QStringLiteral("tools"), QStringLiteral("/popup"),
-                                QStringLiteral("Tools"))});
+                  {m_program.writeRequest(QStringLiteral("tools.json"), QStringLiteral("tools"), QStringLiteral("/popup"),
+                                          QStringLiteral("Tools"))});
     QVERIFY(program.waitForStarted());
     QVERIFY(m_driver->waitForLog(QStringLiteral("load end")));
     QStringList found;
@@ -246,7 +216,7 @@ void PagesAndPopupsTest::quittingWithPopupAndDeveloperToolsLeavesNoPageBehind()
     // Outside the popup, which opens over the middle of the window.
     ProgramDriver::click(onPage(window, 700, 520));
     for (int attempt = 0; attempt < 5 && ProgramDriver::windows(QStringLiteral("DevTools")).isEmpty(); ++attempt) {
-        ProgramDriver::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F12")});
+        ProgramDriver::typeKey(QStringLiteral("F12"));
         static_cast<void>(QTest::qWaitFor([]() { return !ProgramDriver::windows(QStringLiteral("DevTools")).isEmpty(); }, 3000));
     }
     QVERIFY(!ProgramDriver::windows(QStringLiteral("DevTools")).isEmpty());
@@ -269,9 +239,9 @@ void PagesAndPopupsTest::windowClosesWhileItsPageLoopsOverAlerts()
     QVERIFY(QTest::qWaitFor([&]() { return !otherProgramWindows(window).isEmpty(); }, 10000));
 
     // The close button, three times at most, as its user would.
-    const QRect placed = ProgramDriver::geometry(window);
+    const QPoint close = ProgramDriver::closeButton(window);
     for (int attempt = 0; attempt < 3 && !ProgramDriver::windows(QStringLiteral("Alerts")).isEmpty(); ++attempt) {
-        ProgramDriver::click(placed.topLeft() + QPoint(placed.width() - 11 - 20, 25));
+        ProgramDriver::click(close);
         static_cast<void>(QTest::qWaitFor([]() { return ProgramDriver::windows(QStringLiteral("Alerts")).isEmpty(); }, 3000));
     }
     QVERIFY(ProgramDriver::windows(QStringLiteral("Alerts")).isEmpty());

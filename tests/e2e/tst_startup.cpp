@@ -3,9 +3,11 @@
 // peer (holding the instance lock and listening) or the second instance.
 #include "instancelock.h"
 #include "localpaths.h"
+#include "filewatcher.h"
 #include "programruns.h"
 #include "testenvironment.h"
-#include "filewatcher.h"
+#include "testfiles.h"
+#include "unixsocket.h"
 #include "vclient.h"
 #include "vlauncher.h"
 
@@ -19,9 +21,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 class StartupTest : public QObject
@@ -34,8 +33,8 @@ private slots:
     void init();
     void cleanup();
     void engineSubProcessCreatesNothing();
+    void secondInstanceForwardsLastArgumentAsGiven_data();
     void secondInstanceForwardsLastArgumentAsGiven();
-    void secondInstanceWithoutArgumentSendsNothing();
     void secondInstanceWaitsForPrimaryStillStarting();
     void secondInstanceTakesOverFromPrimaryThatNeverListened();
     void primaryUsesFirstArgumentAsGiven();
@@ -54,13 +53,14 @@ private slots:
 
 private:
     // Plays a running primary: holds the lock and counts what arrives.
-    bool holdInstanceLock();
+    bool holdInstanceLock() { return m_lock.tryLock(lockName()) == InstanceLock::Result::Acquired; }
     bool listenAsPrimary();
     QStringList receivedMessages();
-    QString writeRequest(const QString &name);
-    QString logText() const;
-    static QString lockName();
-    static QString ownServer();
+    QString writeRequest(const QString &name, const QString &package = QString());
+    QString logText() const { return QString::fromUtf8(TestFiles::read(logPath())); }
+    QString logPath() const { return m_env->dataRoot() + QStringLiteral("/VelloraX/logs/tradory.log"); }
+    static QString lockName() { return VLauncher::instance()->getAppConfigValue(AppConfig::InstanceMutex).toString(); }
+    static QString ownServer() { return VLauncher::instance()->getAppConfigValue(AppConfig::OwnServer).toString(); }
 
     TestEnvironment *m_env = nullptr;
     InstanceLock m_lock;
@@ -98,17 +98,24 @@ void StartupTest::cleanup()
     m_lock.release();
 }
 
-bool StartupTest::holdInstanceLock()
+namespace {
+
+// Forwarding needs no display, nor the browser engine behind one; a helper
+// must not need one either.
+QProcessEnvironment withoutDisplay()
 {
-    return m_lock.tryLock(VLauncher::instance()->getAppConfigValue(AppConfig::InstanceMutex).toString())
-        == InstanceLock::Result::Acquired;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
 }
+
+} // namespace
 
 bool StartupTest::listenAsPrimary()
 {
     m_primary = new QLocalServer;
-    const QString name = VLauncher::instance()->getAppConfigValue(AppConfig::OwnServer).toString();
-    if (!m_primary->listen(LocalPaths::socketPath(name)))
+    if (!m_primary->listen(LocalPaths::socketPath(ownServer())))
         return false;
     connect(m_primary, &QLocalServer::newConnection, this, [this]() {
         while (QLocalSocket *socket = m_primary->nextPendingConnection())
@@ -130,10 +137,7 @@ QStringList StartupTest::receivedMessages()
 
 void StartupTest::engineSubProcessCreatesNothing()
 {
-    // No display either: a helper must not need one.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment environment = withoutDisplay();
     // The browser process names itself to its helpers; here this test is
     // the helper's parent.
     environment.insert(QStringLiteral("TRADORY_ENGINE_PARENT"), QString::number(QCoreApplication::applicationPid()));
@@ -146,31 +150,31 @@ void StartupTest::engineSubProcessCreatesNothing()
     QVERIFY(!QFileInfo::exists(m_env->dataRoot() + QStringLiteral("/VelloraX")));
 }
 
-void StartupTest::secondInstanceForwardsLastArgumentAsGiven()
+void StartupTest::secondInstanceForwardsLastArgumentAsGiven_data()
 {
-    QVERIFY(holdInstanceLock());
-    QVERIFY(listenAsPrimary());
-    // No display: forwarding needs none, nor the browser engine behind one.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    QProcess *second = m_runs.start({QStringLiteral("first.json"), QStringLiteral("a%20b%41%C3%BC.json")}, QString(),
-                                    environment);
-    QCOMPARE(ProgramRuns::runToEnd(second), 255);
-    QTRY_COMPARE(receivedMessages(), QStringList{QStringLiteral("a%20b%41%C3%BC.json")});
-    // The connection is closed, so the primary knows the message is whole.
-    QTRY_COMPARE(m_connections.first()->state(), QLocalSocket::UnconnectedState);
-    QVERIFY2(!QFileInfo::exists(m_env->dataRoot() + QStringLiteral("/VelloraX/logs")), "a second instance wrote a log");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("forwarded");
+    QTest::newRow("percent escapes kept") << QStringList{QStringLiteral("first.json"), QStringLiteral("a%20b%41%C3%BC.json")}
+                                          << QStringList{QStringLiteral("a%20b%41%C3%BC.json")};
+    QTest::newRow("no argument, nothing sent") << QStringList() << QStringList();
+    QTest::newRow("engine type switch is a name") << QStringList{QStringLiteral("--type=renderer")}
+                                                  << QStringList{QStringLiteral("--type=renderer")};
 }
 
-void StartupTest::secondInstanceWithoutArgumentSendsNothing()
+void StartupTest::secondInstanceForwardsLastArgumentAsGiven()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, forwarded);
     QVERIFY(holdInstanceLock());
     QVERIFY(listenAsPrimary());
-    QProcess *second = m_runs.start({});
-    QCOMPARE(ProgramRuns::runToEnd(second), 255);
-    QTest::qWait(300);
-    QCOMPARE(m_connections.size(), 0);
+    QCOMPARE(ProgramRuns::runToEnd(m_runs.start(arguments, QString(), withoutDisplay())), 255);
+    if (forwarded.isEmpty())
+        QTest::qWait(300);
+    QTRY_COMPARE(receivedMessages(), forwarded);
+    // The connection is closed, so the primary knows the message is whole.
+    if (!forwarded.isEmpty())
+        QTRY_COMPARE(m_connections.first()->state(), QLocalSocket::UnconnectedState);
+    QVERIFY2(!QFileInfo::exists(m_env->dataRoot() + QStringLiteral("/VelloraX/logs")), "a second instance wrote a log");
 }
 
 void StartupTest::secondInstanceWaitsForPrimaryStillStarting()
@@ -181,9 +185,8 @@ void StartupTest::secondInstanceWaitsForPrimaryStillStarting()
     QCOMPARE(second->state(), QProcess::Running);
     // While it waits, it has loaded nothing a forwarder does not use: the
     // engine and the widgets are most of a start's time.
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(second->processId()));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
+    const QByteArray mapped = TestFiles::read(QStringLiteral("/proc/%1/maps").arg(second->processId()));
+    QVERIFY(!mapped.isEmpty());
     QVERIFY(mapped.contains("libQt5Network"));
     for (const char *library : {"libQt5WebEngine", "libQt5Widgets", "libQt5Gui", "libtradorywindows"})
         QVERIFY2(!mapped.contains(library), library);
@@ -192,13 +195,13 @@ void StartupTest::secondInstanceWaitsForPrimaryStillStarting()
     QTRY_COMPARE(receivedMessages(), QStringList{QStringLiteral("late.json")});
 }
 
-QString StartupTest::writeRequest(const QString &name)
+QString StartupTest::writeRequest(const QString &name, const QString &package)
 {
     QDir().mkpath(VLauncher::instance()->requestDir());
-    QFile file(VLauncher::instance()->requestDir() + name);
-    file.open(QIODevice::WriteOnly);
-    file.write(QStringLiteral(R"({"package_name":"%1","cloud_app_url":"about:blank"})").arg(name).toUtf8());
-    return file.fileName();
+    const QString path = VLauncher::instance()->requestDir() + name;
+    TestFiles::write(path, QStringLiteral(R"({"package_name":"%1","cloud_app_url":"about:blank"})")
+                               .arg(package.isEmpty() ? name : package).toUtf8());
+    return path;
 }
 
 void StartupTest::secondInstanceTakesOverFromPrimaryThatNeverListened()
@@ -239,12 +242,12 @@ void StartupTest::primaryUsesFirstArgumentAsGiven()
 
 void StartupTest::killedPrimaryLeavesNothingThatBlocksTheNext()
 {
-    const QString server = VLauncher::instance()->getAppConfigValue(AppConfig::OwnServer).toString();
+    const QString server = ownServer();
     int restarts = 0;
     for (int round = 0; round < 10; ++round) {
         const QString request = writeRequest(QStringLiteral("round-%1.json").arg(round));
         QProcess *primary = m_runs.start({QFileInfo(request).fileName()});
-        QTest::qWaitFor([&]() { return !QFileInfo::exists(request); }, 20000);
+        static_cast<void>(QTest::qWaitFor([&]() { return !QFileInfo::exists(request); }, 20000));
         QVERIFY2(!QFileInfo::exists(request),
                  qPrintable(QStringLiteral("round %1: request left; the start %2 (exit status %3, code %4), said: %5")
                                 .arg(round)
@@ -269,14 +272,9 @@ void StartupTest::hundredStartsAtOnceMakeOnePrimary()
 {
     constexpr int starts = 100;
     QStringList requests;
-    for (int i = 0; i < starts; ++i)
-        requests << writeRequest(QStringLiteral("crowd-%1.json").arg(i));
     // All of one package: one window, every request consumed.
-    for (const QString &request : qAsConst(requests)) {
-        QFile file(request);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(R"({"package_name":"crowd","cloud_app_url":"about:blank"})");
-    }
+    for (int i = 0; i < starts; ++i)
+        requests << writeRequest(QStringLiteral("crowd-%1.json").arg(i), QStringLiteral("crowd"));
     QList<QProcess *> crowd;
     for (int i = 0; i < starts; ++i)
         crowd << m_runs.start({QStringLiteral("crowd-%1.json").arg(i)});
@@ -299,29 +297,12 @@ void StartupTest::hundredStartsAtOnceMakeOnePrimary()
     QCOMPARE(forwarders, starts - 1);
     for (const QString &request : qAsConst(requests))
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(request), 20000);
-    QFile log(m_env->dataRoot() + QStringLiteral("/VelloraX/logs/tradory.log"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY(QFileInfo::exists(logPath()));
+    const QString text = logText();
     QCOMPARE(text.count(QStringLiteral("Tradory window create start")), starts);
     QCOMPARE(text.count(QStringLiteral("Tradory window create end")), 1);
     qInfo("%d simultaneous starts: 1 primary, %d forwarded, %d requests handled", starts, forwarders,
           int(text.count(QStringLiteral("Tradory window create start"))));
-}
-
-QString StartupTest::logText() const
-{
-    QFile log(m_env->dataRoot() + QStringLiteral("/VelloraX/logs/tradory.log"));
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-}
-
-QString StartupTest::lockName()
-{
-    return VLauncher::instance()->getAppConfigValue(AppConfig::InstanceMutex).toString();
-}
-
-QString StartupTest::ownServer()
-{
-    return VLauncher::instance()->getAppConfigValue(AppConfig::OwnServer).toString();
 }
 
 void StartupTest::refusedOwnRequestEndsThePrimary()
@@ -335,21 +316,6 @@ void StartupTest::refusedOwnRequestEndsThePrimary()
 }
 
 namespace {
-
-// A raw peer that is already connected when the primary decides: connect()
-// as fast as possible from before the server exists.
-int connectRaw(const QString &path)
-{
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = QFile::encodeName(path);
-    memcpy(address.sun_path, bytes.constData(), size_t(qMin(bytes.size(), int(sizeof address.sun_path) - 1)));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
-        return fd;
-    ::close(fd);
-    return -1;
-}
 
 bool stillRunning(QProcess *process)
 {
@@ -367,9 +333,11 @@ void StartupTest::requestQueuedWhileRefusedPrimaryLeavesIsServed()
         const QString request = writeRequest(QStringLiteral("queued-%1.json").arg(round));
         QFile::remove(socketPath);
         QProcess *primary = m_runs.start({QStringLiteral("../refused.json")});
+        // A raw peer, already connected when the primary decides: connect()
+        // as fast as possible from before the server exists.
         int fd = -1;
         for (int tries = 0; fd < 0; ++tries) {
-            fd = connectRaw(socketPath);
+            fd = UnixSocket::connectTo(socketPath, SOCK_CLOEXEC);
             if (fd < 0 && tries % 2000 == 0 && !stillRunning(primary))
                 break;
         }
@@ -488,19 +456,14 @@ void StartupTest::secondInstanceGivesUpOnUnusableSocketPath()
     QVERIFY(holdInstanceLock());
     const QString path = LocalPaths::socketPath(ownServer());
     if (kind == QLatin1String("file")) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(TestFiles::write(path, QByteArray()));
     } else {
         QVERIFY(QDir().mkpath(path));
     }
-    rusage before;
-    getrusage(RUSAGE_CHILDREN, &before);
+    const double before = ProgramRuns::childCpuSeconds();
     QProcess *second = m_runs.start({QStringLiteral("x.json")});
     QCOMPARE(ProgramRuns::runToEnd(second), 255);
-    rusage after;
-    getrusage(RUSAGE_CHILDREN, &after);
-    const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec)
-        + (after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+    const double cpu = ProgramRuns::childCpuSeconds() - before;
     const QString output = m_runs.output(second);
     QCOMPARE(output.count(QStringLiteral("cannot reach the primary instance")), 1);
     qInfo("second instance facing a %s at its socket path: %.3f s of processor time", qPrintable(kind), cpu);
@@ -590,13 +553,6 @@ void StartupTest::engineTypeSwitchAsLaunchArgumentIsARequestName()
     QCOMPARE(ProgramRuns::runToEnd(&orphan), 255);
     QVERIFY(QFileInfo::exists(request));
     QVERIFY(!QString::fromUtf8(orphan.readAll()).contains(QStringLiteral("window create")));
-
-    // A second instance hands it on like any other name.
-    QVERIFY(holdInstanceLock());
-    QVERIFY(listenAsPrimary());
-    QProcess *second = m_runs.start({QStringLiteral("--type=renderer")});
-    QCOMPARE(ProgramRuns::runToEnd(second), 255);
-    QTRY_COMPARE(receivedMessages(), QStringList{QStringLiteral("--type=renderer")});
 }
 
 void StartupTest::sameNameReachesSameFileInBothRoles()

@@ -1,10 +1,7 @@
 // The program end to end, driven only from outside as the launcher drives
 // it: request files and starts through vellora-launcher, its listener for
 // the messages, file events, and real clicks on the X display.
-#include "programdriver.h"
 #include "programfixture.h"
-#include "testenvironment.h"
-#include "testhttpserver.h"
 #include "vlauncher.h"
 
 #include <QDir>
@@ -33,24 +30,18 @@ private:
     }
     static QStringList windows(const QString &title) { return ProgramDriver::windows(title); }
     static QRect geometry(const QString &window) { return ProgramDriver::geometry(window); }
-    static void click(const QString &window, int x, int y) { ProgramDriver::click(geometry(window).topLeft() + QPoint(x, y)); }
-    void clickCloseButton(const QString &window);
+    static void clickCloseButton(const QString &window) { ProgramDriver::click(ProgramDriver::closeButton(window)); }
     bool waitForLog(const QString &text, int count = 1) { return m_driver->waitForLog(text, count); }
-    int logCount(const QString &text) const { return m_driver->logText().count(text); }
-    bool waitForMessages(int count, int timeoutMs = 10000) { return m_driver->waitForMessages(count, timeoutMs); }
     QStringList messages() const { return m_driver->messages(); }
-    bool primaryRuns() const { return m_driver->primaryRuns(); }
 
     ProgramFixture m_program{QStringLiteral("e2e")};
     ProgramDriver *const m_driver = &m_program.driver;
     TestHttpServer &m_server = m_program.server;
-    QString m_build;
 };
 
 void StoreWindowTest::initTestCase()
 {
     QVERIFY(m_server.start());
-    m_build = TestEnvironment::buildDir();
     m_server.route("/store", "<html><head><title>Store page</title></head><body>store</body></html>");
     m_server.route("/other", "<html><head><title>Other page</title></head><body>other</body></html>");
     m_server.route("/signin", "<html><head><title>Sign in</title></head><body>provider</body></html>");
@@ -63,16 +54,10 @@ void StoreWindowTest::cleanup()
     QVERIFY(m_program.reset());
 }
 
-void StoreWindowTest::clickCloseButton(const QString &window)
-{
-    // The last of the title bar's 40-pixel buttons, in the 50-pixel title strip.
-    click(window, geometry(window).width() - 11 - 20, 25);
-}
-
 void StoreWindowTest::storeWindowReportsOpenAndClose()
 {
     QVERIFY(!open(QStringLiteral("-tradory="), QStringLiteral("y"), QStringLiteral("/store"), QStringLiteral("Store")).isEmpty());
-    QVERIFY(waitForMessages(1));
+    QVERIFY(m_driver->waitForMessages(1));
     QCOMPARE(messages().first(), QStringLiteral(R"(-tradory={"event":"open","oem":"acme","package_name":"y"})"));
     QVERIFY(waitForLog(QStringLiteral("load end")));
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Store")).size(), 1, 5000);
@@ -87,10 +72,10 @@ void StoreWindowTest::storeWindowReportsOpenAndClose()
     QVERIFY2(properties.contains(QLatin1String("WM_TRANSIENT_FOR:  not found")), qPrintable(properties));
 
     clickCloseButton(found.first());
-    QVERIFY(waitForMessages(2));
+    QVERIFY(m_driver->waitForMessages(2));
     QCOMPARE(messages().at(1), QStringLiteral(R"(-tradory={"event":"close","oem":"acme","package_name":"y"})"));
     // The last window gone, the program ends by itself.
-    QVERIFY(QTest::qWaitFor([this]() { return !primaryRuns(); }, 10000));
+    QVERIFY(QTest::qWaitFor([this]() { return !m_driver->primaryRuns(); }, 10000));
     QCOMPARE(messages().size(), 2);
 }
 
@@ -101,7 +86,7 @@ void StoreWindowTest::samePackageRaisesTheOpenWindow()
     const QString second = open(QStringLiteral("-tradory="), QStringLiteral("same"), QStringLiteral("/other"), QStringLiteral("Twice"));
     QVERIFY(!second.isEmpty());
     QVERIFY(waitForLog(QStringLiteral("Tradory window showNormal"), 2));
-    QCOMPARE(logCount(QStringLiteral("Tradory window create end")), 1);
+    QCOMPARE(m_driver->logText().count(QStringLiteral("Tradory window create end")), 1);
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Once")).size(), 1, 5000);
     QCOMPARE(windows(QStringLiteral("Twice")).size(), 0);
     QVERIFY(!QFile::exists(VLauncher::instance()->requestDir() + second));
@@ -136,23 +121,21 @@ void StoreWindowTest::closeLoginOnlyFromTheCloseButton()
     const QStringList found = windows(QStringLiteral("Sign in Vellora X"));
     QVERIFY(!found.isEmpty());
     clickCloseButton(found.first());
-    QVERIFY(waitForMessages(1));
+    QVERIFY(m_driver->waitForMessages(1));
     QCOMPARE(messages(), QStringList{QStringLiteral("-closeLogin")});
 }
 
 void StoreWindowTest::fileEventsReachTheRightWindows()
 {
     // The primary started by hand, to see its exit code.
-    QFile request(VLauncher::instance()->requestDir() + QStringLiteral("by-hand.json"));
-    QVERIFY(QDir().mkpath(VLauncher::instance()->requestDir()));
-    QVERIFY(request.open(QIODevice::WriteOnly));
-    request.write(QStringLiteral(R"({"type":"-tradory=","package_name":"shop","cloud_app_url":"%1","game_name":"Shop"})")
-                      .arg(m_server.url(QStringLiteral("/store")).toString()).toUtf8());
-    request.close();
+    const QString request = m_program.writeRequest(QStringLiteral("by-hand.json"), QStringLiteral("shop"),
+                                                   QStringLiteral("/store"), QStringLiteral("Shop"));
+    QVERIFY(!request.isEmpty());
     QProcess primary;
-    primary.start(m_build + QStringLiteral("/tradory"), {QStringLiteral("by-hand.json")});
+    primary.start(m_driver->buildDir() + QStringLiteral("/tradory"), {request});
     QVERIFY(primary.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Shop")).size(), 1, 20000);
+    QTRY_VERIFY(!QFile::exists(VLauncher::instance()->requestDir() + request));
     // The launcher's own sign-in window; the close event sends it no
     // "-closeLogin" (the last comparison), unlike its close button.
     QVERIFY(!open(QStringLiteral("fromCloudLogin"), QStringLiteral("account"), QStringLiteral("/signin"), QString()).isEmpty());

@@ -2,11 +2,10 @@
 // can be read and removed): request files it may not read or delete, and a
 // primary's socket it may not connect to. Needs root to set the stage and
 // setpriv to drop to "nobody".
-#include "filewatcher.h"
 #include "localpaths.h"
 #include "processtree.h"
 #include "programruns.h"
-#include "testenvironment.h"
+#include "testfiles.h"
 #include "vlauncher.h"
 
 #include <QLocalServer>
@@ -17,7 +16,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -27,13 +25,6 @@ constexpr uid_t nobody = 65534;
 bool chownNobody(const QString &path)
 {
     return ::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0;
-}
-
-double childCpuSeconds()
-{
-    rusage usage;
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -46,15 +37,13 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void unreadableRequestFileIsLoggedAndLeft();
-    void undeletableRequestFileIsReadOnce();
+    void requestFileOutOfReachIsLoggedAndLeft_data();
+    void requestFileOutOfReachIsLoggedAndLeft();
     void secondInstanceDeniedTheSocketGivesUpAtOnce();
     void pagesRunWhereTheUsersFilesAreOutOfReach();
 
 private:
     QProcess *startAsNobody(const QStringList &arguments);
-    QString writeRootRequest(const QString &name, const QByteArray &json, QFile::Permissions permissions);
-    int quitAndWait(QProcess *process);
     QString runPath(const QString &name, const QString &suffix = QString()) const;
 
     QTemporaryDir m_base;
@@ -81,10 +70,8 @@ void UnprivilegedTest::initTestCase()
     }
     QVERIFY(QFile::setPermissions(base + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(QDir().mkpath(base + QStringLiteral("/data/VelloraX/LocalGames")));
-    QFile config(base + QStringLiteral("/launcher.ini"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("[AppConfig]\n7=about:blank\n");
-    config.close();
+    const QString config = base + QStringLiteral("/launcher.ini");
+    QVERIFY(TestFiles::write(config, "[AppConfig]\n7=about:blank\n"));
     // The display's key, for the user's windows.
     const QString xauthority = QFile::decodeName(qgetenv("XAUTHORITY"));
     if (!xauthority.isEmpty()) {
@@ -92,7 +79,7 @@ void UnprivilegedTest::initTestCase()
         QVERIFY(chownNobody(base + QStringLiteral("/home/.Xauthority")));
     }
     // This process fires the launcher's events into the user's folder.
-    qputenv("VELLORA_CONFIG", QFile::encodeName(config.fileName()));
+    qputenv("VELLORA_CONFIG", QFile::encodeName(config));
     qputenv("LOCALAPPDATA", QFile::encodeName(base + QStringLiteral("/data")));
     VLauncher::instance()->reload();
 }
@@ -135,68 +122,49 @@ QProcess *UnprivilegedTest::startAsNobody(const QStringList &arguments)
                         m_setpriv, environment);
 }
 
-QString UnprivilegedTest::writeRootRequest(const QString &name, const QByteArray &json, QFile::Permissions permissions)
+void UnprivilegedTest::requestFileOutOfReachIsLoggedAndLeft_data()
 {
-    QFile file(VLauncher::instance()->requestDir() + name);
-    file.open(QIODevice::WriteOnly);
-    file.write(json);
-    file.close();
-    file.setPermissions(permissions);
-    return file.fileName();
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<QString>("complaint");
+    QTest::addColumn<int>("windows");
+    // An unreadable request opens the default page, each time it is named.
+    QTest::newRow("unreadable") << QStringLiteral("secret.json") << int(QFile::ReadOwner | QFile::WriteOwner)
+                                << QStringLiteral("request file not readable") << 2;
+    // An undeletable one is read again when named again, but its package
+    // already has its window.
+    QTest::newRow("undeletable") << QStringLiteral("kept.json")
+                                 << int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther)
+                                 << QStringLiteral("request file could not be removed") << 1;
 }
 
-int UnprivilegedTest::quitAndWait(QProcess *process)
+void UnprivilegedTest::requestFileOutOfReachIsLoggedAndLeft()
 {
-    if (!FileWatcher::fireEvent(FileWatcher::QuitApplication) || !process->waitForFinished(20000))
-        return -1000;
-    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2000;
-}
-
-void UnprivilegedTest::unreadableRequestFileIsLoggedAndLeft()
-{
-    const QByteArray json = R"({"package_name":"secret","cloud_app_url":"about:blank"})";
-    const QString request = writeRootRequest(QStringLiteral("secret.json"), json, QFile::ReadOwner | QFile::WriteOwner);
-    QProcess *primary = startAsNobody({QStringLiteral("secret.json")});
+    QFETCH(QString, name);
+    QFETCH(int, permissions);
+    QFETCH(QString, complaint);
+    QFETCH(int, windows);
+    const QString request = VLauncher::instance()->requestDir() + name;
+    const QByteArray json = QStringLiteral(R"({"package_name":"%1","cloud_app_url":"about:blank"})").arg(name).toUtf8();
+    QVERIFY(TestFiles::write(request, json));
+    QFile::setPermissions(request, QFile::Permissions(permissions));
+    QProcess *primary = startAsNobody({name});
     QVERIFY2(m_runs.waitForOutput(primary, QStringLiteral("Tradory window showNormal")),
              qPrintable(m_runs.output(primary)));
-    QVERIFY(m_runs.output(primary).contains(QStringLiteral("request file not readable: \"secret.json\" Permission denied")));
+    QVERIFY(m_runs.output(primary).contains(complaint + QStringLiteral(": \"%1\" Permission denied").arg(name)));
 
     // The same name again, forwarded: read once more, refused once more.
-    QProcess *second = startAsNobody({QStringLiteral("secret.json")});
+    QProcess *second = startAsNobody({name});
     QVERIFY(second->waitForFinished(20000));
     QCOMPARE(second->exitCode(), 255);
-    QTRY_COMPARE(m_runs.output(primary).count(QStringLiteral("request file not readable")), 2);
+    QTRY_COMPARE(m_runs.output(primary).count(complaint), 2);
     QTest::qWait(500);
-    // Every request opens the default page; nothing repeats by itself.
-    QCOMPARE(m_runs.output(primary).count(QStringLiteral("request file not readable")), 2);
-    QCOMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create end")), 2);
-    QFile file(request);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), json);
-    QCOMPARE(quitAndWait(primary), 0);
-}
-
-void UnprivilegedTest::undeletableRequestFileIsReadOnce()
-{
-    const QString request = writeRootRequest(QStringLiteral("kept.json"),
-                                             R"({"package_name":"kept","cloud_app_url":"about:blank"})",
-                                             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    QProcess *primary = startAsNobody({QStringLiteral("kept.json")});
-    QVERIFY2(m_runs.waitForOutput(primary, QStringLiteral("Tradory window showNormal")),
-             qPrintable(m_runs.output(primary)));
-    QVERIFY(m_runs.output(primary).contains(QStringLiteral("request file could not be removed: \"kept.json\" Permission denied")));
-    QVERIFY(QFileInfo::exists(request));
-
-    // Read again when named again, but its package already has its window.
-    QProcess *second = startAsNobody({QStringLiteral("kept.json")});
-    QVERIFY(second->waitForFinished(20000));
-    QCOMPARE(second->exitCode(), 255);
-    QTRY_COMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create start")), 2);
-    QTest::qWait(500);
+    // Nothing repeats by itself, and the file is as it was.
+    QCOMPARE(m_runs.output(primary).count(complaint), 2);
     QCOMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create start")), 2);
-    QCOMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create end")), 1);
-    QCOMPARE(m_runs.output(primary).count(QStringLiteral("could not be removed")), 2);
-    QCOMPARE(quitAndWait(primary), 0);
+    QCOMPARE(m_runs.output(primary).count(QStringLiteral("Tradory window create end")), windows);
+    QCOMPARE(TestFiles::read(request), json);
+    QCOMPARE(ProgramRuns::quit(primary), 0);
 }
 
 void UnprivilegedTest::secondInstanceDeniedTheSocketGivesUpAtOnce()
@@ -211,12 +179,12 @@ void UnprivilegedTest::secondInstanceDeniedTheSocketGivesUpAtOnce()
     rootServer.setSocketOptions(QLocalServer::UserAccessOption);
     QVERIFY(rootServer.listen(runPath(QStringLiteral("TradoryServer"))));
 
-    const double before = childCpuSeconds();
+    const double before = ProgramRuns::childCpuSeconds();
     QProcess *second = startAsNobody({QStringLiteral("x.json")});
     const bool ended = second->waitForFinished(30000);
     ::close(lockFd);
     QVERIFY(ended);
-    const double cpu = childCpuSeconds() - before;
+    const double cpu = ProgramRuns::childCpuSeconds() - before;
     QCOMPARE(second->exitCode(), 255);
     QCOMPARE(m_runs.output(second).count(QStringLiteral("cannot reach the primary instance")), 1);
     QVERIFY(m_runs.output(second).contains(QStringLiteral("Socket access error")));
@@ -228,12 +196,9 @@ void UnprivilegedTest::secondInstanceDeniedTheSocketGivesUpAtOnce()
 void UnprivilegedTest::pagesRunWhereTheUsersFilesAreOutOfReach()
 {
     const QString secret = m_base.path() + QStringLiteral("/home/secret");
-    QFile file(secret);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("the user's alone");
-    file.close();
+    QVERIFY(TestFiles::write(secret, "the user's alone"));
     QVERIFY(chownNobody(secret));
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner));
 
     QProcess *primary = startAsNobody({});
     QVERIFY2(m_runs.waitForOutput(primary, QStringLiteral("load end")), qPrintable(m_runs.output(primary)));
@@ -258,7 +223,7 @@ void UnprivilegedTest::pagesRunWhereTheUsersFilesAreOutOfReach()
     }
     QVERIFY(sandboxed >= 2);
     QVERIFY(filtered >= 1);
-    QCOMPARE(quitAndWait(primary), 0);
+    QCOMPARE(ProgramRuns::quit(primary), 0);
 }
 
 QTEST_GUILESS_MAIN(UnprivilegedTest)

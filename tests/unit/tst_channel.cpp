@@ -3,6 +3,7 @@
 #include "launchermessages.h"
 #include "localpaths.h"
 #include "testenvironment.h"
+#include "unixsocket.h"
 #include "vclient.h"
 #include "vserver.h"
 
@@ -12,8 +13,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -227,12 +226,7 @@ void ChannelTest::staleSocketIsReplaced()
 {
     // What a killed server leaves behind: a socket node nobody listens on.
     const QString path = LocalPaths::socketPath(QStringLiteral("stale"));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ::close(fd);
+    QVERIFY(UnixSocket::leaveStale(path));
     QVERIFY(QFileInfo::exists(path));
 
     VServer server;
@@ -284,12 +278,7 @@ void ChannelTest::clientTellsLastingFailures()
     const QString name = QStringLiteral("failure-") + atPath;
     const QString path = LocalPaths::socketPath(name);
     if (atPath == QLatin1String("socket")) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        ::close(fd);
+        QVERIFY(UnixSocket::leaveStale(path));
     } else if (atPath == QLatin1String("file")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -307,15 +296,11 @@ void ChannelTest::clientWaitsOnFullServerQueue()
     // A crowd of starts fills the primary's queue before it takes any.
     QLocalServer busy;
     QVERIFY(busy.listen(LocalPaths::socketPath(QStringLiteral("busy"))));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    qstrncpy(address.sun_path, QFile::encodeName(busy.fullServerName()).constData(), sizeof address.sun_path);
     QList<int> crowd;
     for (;;) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        const int fd = UnixSocket::connectTo(busy.fullServerName(), SOCK_NONBLOCK);
+        if (fd < 0) {
             QCOMPARE(errno, EAGAIN);
-            ::close(fd);
             break;
         }
         crowd << fd;
@@ -338,12 +323,8 @@ void ChannelTest::stoppedServerServesWhatWasQueued()
     // Connected, but not yet taken by the server: no event loop has run.
     QList<int> queued;
     for (int i = 0; i < 20; ++i) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        queued << fd;
+        queued << UnixSocket::connectTo(path);
+        QVERIFY(queued.last() >= 0);
     }
     server.stopListening();
     QVERIFY(!server.isListening());

@@ -7,6 +7,7 @@
 #include "log.h"
 #include "logline.h"
 #include "testenvironment.h"
+#include "testfiles.h"
 #include "vlauncher.h"
 
 #include <QSignalSpy>
@@ -21,17 +22,8 @@ const char *const loadingText = "Loading WebShop. Please wait...";
 const QString svgText = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
                                        "<rect width=\"20\" height=\"10\" fill=\"#ff0000\"/></svg>");
 
-bool writeFile(const QString &path, const QByteArray &data, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile file(path);
-    return file.open(mode) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::read;
+using TestFiles::write;
 
 QList<int> eventsOf(const QSignalSpy &spy)
 {
@@ -248,12 +240,12 @@ private slots:
     void partialLineWaitsForItsEnd()
     {
         QSignalSpy spy(FileWatcher::instance(), &FileWatcher::fileEvent);
-        QVERIFY(writeFile(FileWatcher::eventsFilePath(), "1", QIODevice::Append));
+        QVERIFY(write(FileWatcher::eventsFilePath(), "1", QIODevice::Append));
         QTest::qWait(300);
         QCOMPARE(spy.count(), 0);
-        QVERIFY(writeFile(FileWatcher::eventsFilePath(), "\n2", QIODevice::Append));
+        QVERIFY(write(FileWatcher::eventsFilePath(), "\n2", QIODevice::Append));
         QTRY_COMPARE(spy.count(), 1);
-        QVERIFY(writeFile(FileWatcher::eventsFilePath(), "\n", QIODevice::Append));
+        QVERIFY(write(FileWatcher::eventsFilePath(), "\n", QIODevice::Append));
         QTRY_COMPARE(spy.count(), 2);
         QCOMPARE(eventsOf(spy), (QList<int>{1, 2}));
     }
@@ -262,12 +254,12 @@ private slots:
     {
         QSignalSpy spy(FileWatcher::instance(), &FileWatcher::fileEvent);
         // The tail of an overlong line is no line of its own.
-        QVERIFY(writeFile(FileWatcher::eventsFilePath(), QByteArray(100, '7'), QIODevice::Append));
+        QVERIFY(write(FileWatcher::eventsFilePath(), QByteArray(100, '7'), QIODevice::Append));
         QTest::qWait(400);
-        QVERIFY(writeFile(FileWatcher::eventsFilePath(), "0\n", QIODevice::Append));
+        QVERIFY(write(FileWatcher::eventsFilePath(), "0\n", QIODevice::Append));
         QTest::qWait(400);
         // Numbers that name no event, and one too large for a number.
-        QVERIFY(writeFile(FileWatcher::eventsFilePath(), "7\n-1\n99999999999999999999\n 2 \n", QIODevice::Append));
+        QVERIFY(write(FileWatcher::eventsFilePath(), "7\n-1\n99999999999999999999\n 2 \n", QIODevice::Append));
         QTRY_COMPARE(spy.count(), 1);
         QTest::qWait(200);
         QCOMPARE(eventsOf(spy), QList<int>{2});
@@ -279,7 +271,7 @@ private slots:
         QByteArray burst;
         for (int i = 0; i < 10000; ++i)
             burst += i % 2 ? "1\n" : "2\n";
-        QVERIFY(writeFile(FileWatcher::eventsFilePath(), burst, QIODevice::Append));
+        QVERIFY(write(FileWatcher::eventsFilePath(), burst, QIODevice::Append));
         QTRY_VERIFY(spy.count() >= 2);
         QTest::qWait(300);
         QCOMPARE(eventsOf(spy), (QList<int>{2, 1}));
@@ -287,7 +279,7 @@ private slots:
         // Far more than any launcher writes is passed over as a whole.
         spy.clear();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Tradory\\] the events file grew by")));
-        QVERIFY(writeFile(FileWatcher::eventsFilePath(), QByteArray(1024 * 1024, '\n') + "0\n", QIODevice::Append));
+        QVERIFY(write(FileWatcher::eventsFilePath(), QByteArray(1024 * 1024, '\n') + "0\n", QIODevice::Append));
         QTest::qWait(400);
         QVERIFY(FileWatcher::fireEvent(FileWatcher::CloseLogin));
         QTRY_COMPARE(spy.count(), 1);
@@ -299,12 +291,12 @@ private slots:
         QSignalSpy spy(FileWatcher::instance(), &FileWatcher::fileEvent);
         const QString path = FileWatcher::eventsFilePath();
         const QString elsewhere = m_env.root() + QStringLiteral("/other-events");
-        QVERIFY(writeFile(elsewhere, "0\n"));
+        QVERIFY(write(elsewhere, "0\n"));
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::link(elsewhere, path));
         QTest::qWait(400);
         QVERIFY(QFile::remove(path));
-        QVERIFY(writeFile(path, "1\n"));
+        QVERIFY(write(path, "1\n"));
         QTRY_COMPARE(spy.count(), 1);
         QTest::qWait(200);
         QCOMPARE(eventsOf(spy), QList<int>{1});
@@ -343,12 +335,12 @@ private slots:
             content += QByteArray::number(i % 3) + '\n';
         }
         if (rename) {
-            QVERIFY(writeFile(path + QStringLiteral(".new"), content));
+            QVERIFY(write(path + QStringLiteral(".new"), content));
             QCOMPARE(std::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
                                  QFile::encodeName(path).constData()), 0);
         } else {
             QVERIFY(QFile::remove(path));
-            QVERIFY(writeFile(path, content));
+            QVERIFY(write(path, content));
         }
         QTRY_COMPARE(spy.count(), expected.size());
         QVERIFY(FileWatcher::fireEvent(FileWatcher::LanguageChanged));
@@ -363,13 +355,13 @@ private slots:
         const QString logFile = VLauncher::instance()->productDir() + QStringLiteral("/logs/tradory.log");
         QVERIFY(QDir().mkpath(QFileInfo(logFile).absolutePath()));
         const QByteArray earlier = QByteArray(Log::maxFileBytes - 20, 'e') + '\n';
-        QVERIFY(writeFile(logFile, earlier));
+        QVERIFY(write(logFile, earlier));
         Log::instance()->startForCef();
         qInfo("first line of this run");
         qWarning("second line of this run");
 
-        QCOMPARE(readFile(logFile + QStringLiteral(".1")), earlier);
-        const QList<QByteArray> lines = readFile(logFile).split('\n');
+        QCOMPARE(read(logFile + QStringLiteral(".1")), earlier);
+        const QList<QByteArray> lines = read(logFile).split('\n');
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines.at(0).endsWith(" I first line of this run"), lines.at(0).constData());
         QVERIFY2(lines.at(1).endsWith(" W second line of this run"), lines.at(1).constData());
@@ -404,10 +396,10 @@ private slots:
     void messageIsOneLineWhateverItHolds()
     {
         const QString logFile = Log::instance()->filePath();
-        const int before = readFile(logFile).count('\n');
+        const int before = read(logFile).count('\n');
         qCritical("x\r\n2099-01-01T00:00:00.000 C [Tradory] FORGED\x1b[2J\x7f");
         qWarning().noquote() << QStringLiteral("next\u2028line \u202edesrever\u0085end\tand a tab");
-        const QList<QByteArray> lines = readFile(logFile).split('\n').mid(before);
+        const QList<QByteArray> lines = read(logFile).split('\n').mid(before);
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines.at(0).endsWith(" C x\\r\\n2099-01-01T00:00:00.000 C [Tradory] FORGED\\x1b[2J\\x7f"),
                  lines.at(0).constData());
@@ -423,11 +415,11 @@ private slots:
         const QString big(100 * 1024, QLatin1Char('b'));
         for (int i = 0; i < 100; ++i)
             qInfo().noquote() << big;
-        QVERIFY((readFile(logFile + QStringLiteral(".1")) + readFile(logFile)).contains("marker before the big messages"));
+        QVERIFY((read(logFile + QStringLiteral(".1")) + read(logFile)).contains("marker before the big messages"));
         // One message larger than both files together.
         qInfo().noquote() << QStringLiteral("huge:") + QString(6 * 1024 * 1024, QChar(0x4e2d));
         qInfo("[Tradory] marker after the huge message");
-        const QByteArray last = readFile(logFile);
+        const QByteArray last = read(logFile);
         QVERIFY2(QFileInfo(logFile).size() <= Log::maxFileBytes, qPrintable(QString::number(QFileInfo(logFile).size())));
         QVERIFY(QFileInfo(logFile + QStringLiteral(".1")).size() <= Log::maxFileBytes);
         QVERIFY(last.contains("marker after the huge message"));
@@ -471,7 +463,7 @@ private slots:
         QVERIFY2(helper.waitForFinished(20000), "the helper did not end");
         QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
         QCOMPARE(helper.exitCode(), 0);
-        const QByteArray log = readFile(root + QStringLiteral("/VelloraX/logs/tradory.log"));
+        const QByteArray log = read(root + QStringLiteral("/VelloraX/logs/tradory.log"));
         QVERIFY2(log.contains("line from main"), log.constData());
         QVERIFY2(log.contains("late line from a static destructor"), log.right(300).constData());
     }
@@ -479,7 +471,7 @@ private slots:
     void svgRenderedAtDevicePixelRatio()
     {
         const QString path = m_env.root() + QStringLiteral("/badge.svg");
-        QVERIFY(writeFile(path, svgText.toUtf8()));
+        QVERIFY(write(path, svgText.toUtf8()));
         const QPixmap pixmap = ImageManager::renderSvg(path, 2);
         QCOMPARE(pixmap.size(), QSize(40, 20));
         QCOMPARE(pixmap.devicePixelRatio(), 2.0);
@@ -491,7 +483,7 @@ private slots:
     {
         const QString path = m_env.root() + QStringLiteral("/later.svg");
         QVERIFY(ImageManager::instance()->getPixmapByPath(path).isNull());
-        QVERIFY(writeFile(path, svgText.toUtf8()));
+        QVERIFY(write(path, svgText.toUtf8()));
         const QPixmap &found = ImageManager::instance()->getPixmapByPath(path);
         QVERIFY(!found.isNull());
         QCOMPARE(found.size() / found.devicePixelRatio(), QSize(20, 10));
@@ -534,11 +526,7 @@ private:
 
     // Rewrites follow each other within the same clock tick and often keep
     // the size: the library must read the file again all the same.
-    bool writeConfig(const QByteArray &ini)
-    {
-        QFile file(m_env.configPath());
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ini) == ini.size() && file.flush();
-    }
+    bool writeConfig(const QByteArray &ini) { return write(m_env.configPath(), ini); }
 
     TestEnvironment m_env;
 };

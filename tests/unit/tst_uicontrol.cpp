@@ -2,6 +2,7 @@
 // title-bar button built on it. The whole program runs at two device pixels
 // per logical pixel, so that blurry images cannot pass for sharp ones.
 #include "imagebutton.h"
+#include "testfiles.h"
 #include "toast.h"
 #include "tooltiphelper.h"
 #include "velpushbutton.h"
@@ -20,11 +21,7 @@ namespace {
 const QColor hoverColour(10, 200, 30);
 const QColor pressedColour(200, 10, 30);
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
+using TestFiles::write;
 
 QByteArray svg(const QString &body)
 {
@@ -68,6 +65,14 @@ void sendEnter(QWidget *widget)
     QCoreApplication::sendEvent(widget, &enter);
 }
 
+// Whether the window, at that size, came on screen.
+bool shown(QWidget &window, const QSize &size)
+{
+    window.resize(size);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 // A shown window with one title-bar button, tooltip set.
 struct ButtonWindow
 {
@@ -98,16 +103,16 @@ private slots:
         QString stripes;
         for (int i = 0; i < 40; ++i)
             stripes += QStringLiteral("<rect x=\"%1\" width=\"0.5\" height=\"40\" fill=\"#ff0000\"/>").arg(i);
-        QVERIFY(writeFile(path("stripes.svg"), svg(stripes)));
+        QVERIFY(write(path("stripes.svg"), svg(stripes)));
         QImage png(80, 80, QImage::Format_ARGB32);
         png.fill(Qt::transparent);
         for (int x = 0; x < 80; x += 2)
             for (int y = 0; y < 80; ++y)
                 png.setPixel(x, y, qRgba(255, 0, 0, 255));
         QVERIFY(png.save(path("stripes.png")));
-        QVERIFY(writeFile(path("square.svg"), svg("<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/>")));
-        QVERIFY(writeFile(path("white.svg"), centreSquare("#ffffff")));
-        QVERIFY(writeFile(path("blue.svg"), centreSquare("#0000ff")));
+        QVERIFY(write(path("square.svg"), svg("<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/>")));
+        QVERIFY(write(path("white.svg"), centreSquare("#ffffff")));
+        QVERIFY(write(path("blue.svg"), centreSquare("#0000ff")));
         QCOMPARE(QWidget().devicePixelRatioF(), 2.0);
     }
 
@@ -223,7 +228,7 @@ private slots:
     void setImageSwapsButSetImageExRestyles()
     {
         const QString file = path("changing.svg");
-        QVERIFY(writeFile(file, centreSquare("#ff0000")));
+        QVERIFY(write(file, centreSquare("#ff0000")));
         ImageButton button;
         button.setImageSize(QSize(40, 40));
         button.setImageEx(file);
@@ -237,7 +242,7 @@ private slots:
         QCOMPARE(centre(), QColor(Qt::blue));
 
         // Swapping back reuses the rendering made before, even if the file changed.
-        QVERIFY(writeFile(file, centreSquare("#00ff00")));
+        QVERIFY(write(file, centreSquare("#00ff00")));
         button.setImage(file);
         QCOMPARE(centre(), QColor(Qt::red));
 
@@ -361,9 +366,7 @@ private slots:
     void toastReplacesThePreviousOne()
     {
         QWidget window;
-        window.resize(600, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, QSize(600, 400)));
         QPointer<Toast> first = Toast::showTip(QStringLiteral("first"), &window, false, 5000, Toast::TopCenter);
         QPointer<Toast> second = Toast::showTip(QStringLiteral("second"), &window, false, 5000, Toast::TopCenter);
         QVERIFY(first && second);
@@ -379,9 +382,7 @@ private slots:
     void toastDisappearsAfterItsDuration()
     {
         QWidget window;
-        window.resize(600, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, QSize(600, 400)));
         QPointer<Toast> toast = Toast::showTip(QStringLiteral("Press ESC to exit fullscreen."), &window, false, 300,
                                                Toast::TopCenter);
         QCOMPARE(toast->duration(), 300);
@@ -406,9 +407,7 @@ private slots:
     {
         QFETCH(bool, whileFading);
         auto *window = new QWidget;
-        window->resize(400, 300);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(shown(*window, QSize(400, 300)));
         QPointer<Toast> toast = Toast::showTip(QStringLiteral("bye"), window, false, 400, Toast::Center);
         if (whileFading) {
             QTRY_COMPARE(toast->opacity(), 1.0);
@@ -435,9 +434,7 @@ private slots:
         QFETCH(int, anchor);
         QFETCH(int, top);
         QWidget window;
-        window.resize(800, 500);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, QSize(800, 500)));
         Toast *toast = Toast::showTip(QStringLiteral("Press ESC to exit fullscreen."), &window, false, 5000,
                                       Toast::AnchorPoint(anchor));
         const QRect bubble = toast->bubbleRect();
@@ -469,11 +466,9 @@ private slots:
         QFETCH(bool, modal);
         QFETCH(int, clicks);
         QWidget window;
-        window.resize(600, 400);
         auto *button = new QPushButton(QStringLiteral("under"), &window);
         button->setGeometry(250, 30, 100, 60);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(shown(window, QSize(600, 400)));
         QCOMPARE(Toast::showTip(QStringLiteral("notice"), &window, modal, 5000, Toast::TopCenter)->isModal(), modal);
         QSignalSpy clicked(button, &QPushButton::clicked);
         // Through the window, so that the click goes to whatever lies on top.
