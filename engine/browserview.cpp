@@ -21,6 +21,12 @@ BrowserView::BrowserView(const QSharedPointer<QObject> &client, QWebEngineProfil
     // The engine replaces its input widget with each new renderer process.
     connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, &BrowserView::watchFocusProxy);
     watchFocusProxy();
+    m_settledRepaint.setSingleShot(true);
+    m_settledRepaint.setInterval(300);
+    connect(&m_settledRepaint, &QTimer::timeout, this, [this]() {
+        if (QWidget *proxy = focusProxy())
+            proxy->update();
+    });
 }
 
 BrowserView::~BrowserView()
@@ -60,6 +66,12 @@ void BrowserView::watchFocusProxy()
         proxy->installEventFilter(this);
         proxy->setAcceptDrops(true);
     }
+}
+
+void BrowserView::resizeEvent(QResizeEvent *event)
+{
+    QWebEngineView::resizeEvent(event);
+    m_settledRepaint.start();
 }
 
 bool BrowserView::event(QEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QSharedPointer>
+#include <QTimer>
 #include <QWebEngineView>
 
 class BrowserPage;
@@ -47,6 +48,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void watchFocusProxy();
@@ -56,6 +58,12 @@ private:
 
     QSharedPointer<QObject> m_client;
     QPointer<QWidget> m_watchedProxy;
+    // Under a compositing X11 window manager on a loaded machine, the page's
+    // first frame at a new size sometimes never reaches the screen: the
+    // window keeps showing the frame of the size before, with a blank strip,
+    // until something paints the view again. The view is painted once more
+    // when a resize has settled.
+    QTimer m_settledRepaint;
     bool m_closeReported = false;
     BrowserPage *m_page = nullptr;
 };
