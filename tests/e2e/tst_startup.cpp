@@ -415,8 +415,10 @@ void StartupTest::instanceLockOutlivesTheEngineProfile()
     InstanceLock probe;
     QElapsedTimer clock;
     clock.start();
-    while (probe.tryLock(lockName()) != InstanceLock::Result::Acquired)
-        QVERIFY2(clock.elapsed() < 30000, "the primary never let the lock go");
+    bool acquired = false;
+    while (!(acquired = probe.tryLock(lockName()) == InstanceLock::Result::Acquired) && clock.elapsed() < 30000) {
+    }
+    QVERIFY2(acquired, "the primary never let the lock go");
     const QStringList stillOpen = profileFilesOpen();
     QVERIFY2(stillOpen.isEmpty(), qPrintable(stillOpen.join(QLatin1Char(' '))));
     QCOMPARE(ProgramRuns::runToEnd(primary), 0);
