@@ -58,11 +58,11 @@ private:
 
     QSharedPointer<QObject> m_client;
     QPointer<QWidget> m_watchedProxy;
-    // Under a compositing X11 window manager on a loaded machine, the page's
-    // first frame at a new size sometimes never reaches the screen: the
-    // window keeps showing the frame of the size before, with a blank strip,
-    // until something paints the view again. The view is painted once more
-    // when a resize has settled.
+    // Under a compositing X11 window manager (mutter) on a loaded machine,
+    // the screen sometimes keeps the page's frame of the size before, with a
+    // blank strip, although the window itself holds the new frame: the
+    // manager takes the window's contents again only when it draws again.
+    // The view draws once more when a resize has settled.
     QTimer m_settledRepaint;
     bool m_closeReported = false;
     BrowserPage *m_page = nullptr;
