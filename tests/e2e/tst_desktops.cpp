@@ -136,8 +136,8 @@ void DesktopsTest::desktops(Desktop::Capabilities needed)
     // How many of the edge drags (sides first, then corners) are tried.
     QTest::addColumn<int>("edges");
     // Whether the page is checked to follow the last resize (on a loaded
-    // machine mutter in its X11 mode once showed the frame of the size
-    // before, with a white strip, until the view was painted again).
+    // machine mutter in its X11 mode showed the frame of the size before,
+    // with a white strip, until the view drew again).
     QTest::addColumn<bool>("pageFollowsResize");
     const QStringList chosen = desktopsToRun();
     const auto row = [&](const char *name, int moveSlack, int edgeSlack, int edges, bool pageFollowsResize) {
