@@ -110,6 +110,9 @@ private:
     // Where the pointer rests away from the title buttons.
     QPoint away() const { return m_screen.bottomRight() - QPoint(5, 5); }
     QImage titleButtonsShot(const QRect &frame, const QString &what) const { return screenshot(what).copy(titleButtons(frame)); }
+    // A title button the desktop ignores: the window stays as it was, and so
+    // do its buttons once the pointer is gone.
+    void ignoredButtonLeavesTheWindow(const QString &window, const QRect &normal, const QPoint &button, const QString &what);
     // The share of area (all of the screen when null) in the page's colour,
     // once it is over enough or after a few seconds; a busy machine draws a
     // new size late.
@@ -318,6 +321,18 @@ double DesktopsTest::pageShareWithin(const QRect &area, const QString &what, dou
     return share;
 }
 
+void DesktopsTest::ignoredButtonLeavesTheWindow(const QString &window, const QRect &normal, const QPoint &button,
+                                               const QString &what)
+{
+    QVERIFY(m_desktop->moveTo(away()));
+    const QImage idle = titleButtonsShot(normal, QStringLiteral("buttons-idle"));
+    QVERIFY(m_desktop->click(button));
+    QVERIFY(m_desktop->moveTo(away()));
+    QCOMPARE(describe(settled(window)), describe(normal));
+    QVERIFY2(titleButtonsShot(normal, QStringLiteral("buttons-after-") + what) == idle,
+             qPrintable(QStringLiteral("the title buttons changed after a click on %1, see shots/").arg(what)));
+}
+
 void DesktopsTest::maximiseButtonShowsTheStateTheCompositorGave()
 {
     if (!ownDesktop)
@@ -412,15 +427,9 @@ void DesktopsTest::movedResizedAndMaximised()
     const QRect normal = last;
 
     if (!m_desktop->has(Desktop::HonoursMaximise)) {
-        // The window stays as it was, and so do its buttons once the pointer
-        // is gone.
-        QVERIFY(m_desktop->moveTo(away()));
-        const QImage idle = titleButtonsShot(normal, QStringLiteral("buttons-idle"));
-        QVERIFY(m_desktop->click(maximizeButton(normal)));
-        QVERIFY(m_desktop->moveTo(away()));
-        QCOMPARE(describe(settled(window)), describe(normal));
-        QVERIFY2(titleButtonsShot(normal, QStringLiteral("buttons-after-maximise")) == idle,
-                 "the title buttons changed after a click on maximise, see shots/");
+        ignoredButtonLeavesTheWindow(window, normal, maximizeButton(normal), QStringLiteral("maximise"));
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_desktop->doubleClick(titleStrip(normal)));
         QCOMPARE(describe(settled(window)), describe(normal));
         return;
@@ -524,15 +533,10 @@ void DesktopsTest::minimisedRaisedCascadedAndClosed()
                  qPrintable(ProgramDriver::activeWindow() + QLatin1Char(' ') + ProgramDriver::topWindow()));
         screenshot(QStringLiteral("raised"));
     } else {
-        // No minimised windows here: the window stays as it was, and so do
-        // its buttons once the pointer is gone.
-        QVERIFY(m_desktop->moveTo(away()));
-        const QImage idle = titleButtonsShot(normal, QStringLiteral("buttons-idle"));
-        QVERIFY(m_desktop->click(minimizeButton(normal)));
-        QVERIFY(m_desktop->moveTo(away()));
-        QCOMPARE(describe(settled(first)), describe(normal));
-        QVERIFY2(titleButtonsShot(normal, QStringLiteral("buttons-after-minimise")) == idle,
-                 "the title buttons changed after a click on minimise, see shots/");
+        // No minimised windows here.
+        ignoredButtonLeavesTheWindow(first, normal, minimizeButton(normal), QStringLiteral("minimise"));
+        if (QTest::currentTestFailed())
+            return;
     }
 
     const int messages = m_driver->messages().size();
